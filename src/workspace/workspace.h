@@ -1,0 +1,48 @@
+#pragma once
+
+#include "workspace/options.h"
+#include "workspace/sentence_list.h"
+#include "workspace/subtopic_list.h"
+
+#include <QObject>
+#include <QString>
+
+namespace velmora {
+
+// Everything the writer works on, as plain state: the keyword box, the subtopic list, the
+// sentence list with its source addresses, the full-sentence box, the source label, the article
+// preview, the project file and the options. The window binds widgets to it; the commands in
+// workspace/, store/ and research/ change it; the tests drive it without a window.
+class Workspace : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Workspace(QObject *parent = nullptr) : QObject(parent) {}
+
+    SubtopicList subtopics;
+    SentenceList sentences;
+
+    QString keyword;          // text of the keyword box
+    QString completeSentence; // text of the full-sentence box
+    QString sourceLabel;      // caption of the source label
+    QString article;          // plain text of the article preview, lines ended by CR LF
+
+    QString projectPath; // current project file, empty when there is none
+    bool projectSaved = false;
+
+    bool sentenceListFresh = false;
+    bool sentencesTicked = false;
+    bool allSentencesTicked = false;
+    bool errorReported = false;
+
+    Options options;
+
+signals:
+    // Emitted by commands that change the plain-text fields above, so a window can refresh.
+    void keywordChanged();
+    void completeSentenceChanged();
+    void sourceLabelChanged();
+    void articleChanged();
+};
+
+} // namespace velmora
