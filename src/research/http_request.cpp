@@ -1,0 +1,95 @@
+#include "research/http_request.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace velmora {
+
+namespace {
+
+QString charsetOf(const QString &contentType)
+{
+    static const QRegularExpression re(QStringLiteral("charset[ \\t]*=[ \\t]*\"?([^\";, \\t]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(contentType);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// An HTTP error status still brings the server's answer; network-level failures do not.
+bool isHttpLevelError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 200 && code < 300) || (code >= 400 && code < 500);
+}
+
+} // namespace
+
+HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOptions &options)
+{
+    HttpResult result;
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        result.error = QStringLiteral("not an http or https address");
+        return result;
+    }
+
+    QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(options.maxRedirects);
+    request.setTransferTimeout(options.timeoutMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Velmora/3.0"));
+
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb);
+    QByteArray body;
+    bool tooLarge = false;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->readAll();
+        if (body.size() > options.maxBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!tooLarge)
+        body += reply->readAll();
+
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    if (tooLarge || body.size() > options.maxBytes) {
+        result.error = QStringLiteral("answer larger than %1 bytes").arg(options.maxBytes);
+    } else if (error == QNetworkReply::NoError || (result.status >= 400 && isHttpLevelError(error))) {
+        result.ok = true;
+        result.body = body;
+        result.charset = charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    } else {
+        result.error = reply->errorString();
+    }
+    delete reply;
+    return result;
+}
+
+QString decodeResponseText(const HttpResult &result)
+{
+    if (!result.charset.isEmpty()) {
+        QStringDecoder decoder(result.charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(result.body);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(result.body);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252");
+    return cp1252.decode(result.body);
+}
+
+} // namespace velmora

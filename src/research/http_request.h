@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+namespace velmora {
+
+// How one blocking HTTP request behaves.
+struct HttpOptions
+{
+    int timeoutMs = 20000;             // abort after this long without any bytes arriving
+    int maxRedirects = 5;              // redirects followed; https -> http is never followed
+    qint64 maxBytes = 4 * 1024 * 1024; // a body larger than this fails the request
+};
+
+struct HttpResult
+{
+    bool ok = false; // a response arrived and its whole body was read
+    int status = 0;  // HTTP status code (0 when no response arrived)
+    QByteArray body; // the (decompressed) body; empty unless ok
+    QString charset; // charset parameter of the Content-Type header, or empty
+    QString error;   // why the request failed (not for users; never holds secrets)
+};
+
+// Sends one request without a body and waits for the whole answer. verb is "GET" or "POST".
+// Blocking; callable from any thread once a QCoreApplication exists (it runs its own
+// QNetworkAccessManager and event loop in the calling thread). gzip/deflate answers are
+// decompressed. An HTTP error status (4xx, 5xx) still counts as an answer: ok is true and
+// body holds the error text, because callers use whatever the service answered.
+HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOptions &options = {});
+
+// Text of a search-service answer: the body decoded with its HTTP charset when there is one,
+// else as UTF-8 when valid, else Windows-1252.
+QString decodeResponseText(const HttpResult &result);
+
+} // namespace velmora
