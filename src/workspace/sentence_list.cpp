@@ -135,4 +135,24 @@ QVariant SentenceList::data(const QModelIndex &index, int role) const
     }
 }
 
+void StripeSentenceList(SentenceList &list)
+{
+    for (int i = 0; i < list.count(); ++i)
+        list.setColour(i, i % 2 == 0 ? kStripeEvenColour : kStripeOddColour);
+}
+
+void MarkTickedSentences(SentenceList &list)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.isTicked(i))
+            list.setColour(i, kTickedColour);
+    }
+}
+
+void recolourSentences(SentenceList &list)
+{
+    StripeSentenceList(list);
+    MarkTickedSentences(list);
+}
+
 } // namespace velmora

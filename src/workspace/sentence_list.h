@@ -60,4 +60,18 @@ private:
     int m_currentRow = -1;
 };
 
+// Row colours (24-bit RGB).
+inline constexpr quint32 kStripeEvenColour = 0xE9EBEA; // RGB(233, 235, 234)
+inline constexpr quint32 kStripeOddColour = 0xFFFFFF;  // RGB(255, 255, 255)
+inline constexpr quint32 kTickedColour = 0xFFE5AA;     // RGB(255, 229, 170)
+// The width in pixels over which the list can be scrolled sideways.
+inline constexpr int kSentenceListExtent = 3500;
+
+// Gives every row its stripe colour by position (even grey, odd white); ticks are not looked at.
+void StripeSentenceList(SentenceList &list);
+// Gives every ticked row the ticked colour; unticked rows keep theirs.
+void MarkTickedSentences(SentenceList &list);
+// StripeSentenceList then MarkTickedSentences: what follows every change of ticks or rows.
+void recolourSentences(SentenceList &list);
+
 } // namespace velmora

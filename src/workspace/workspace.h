@@ -22,10 +22,12 @@ public:
     SubtopicList subtopics;
     SentenceList sentences;
 
-    QString keyword;          // text of the keyword box
-    QString completeSentence; // text of the full-sentence box
-    QString sourceLabel;      // caption of the source label
-    QString article;          // plain text of the article preview, lines ended by CR LF
+    QString keyword;              // text of the keyword box
+    QString completeSentence;     // text of the full-sentence box
+    QString sourceLabel;          // caption of the source label
+    QString sourceLabelToolTip;   // tool tip of the source label: the address last shown
+    bool sourceLabelHand = false; // the source label shows the hand pointer (it holds an address)
+    QString article;              // plain text of the article preview, lines ended by CR LF
 
     QString projectPath; // current project file, empty when there is none
     bool projectSaved = false;
@@ -37,11 +39,20 @@ public:
 
     Options options;
 
+    // Setters for the plain-text fields: assign and emit the matching signal when the value
+    // changes. Commands use these so a bound window follows every change.
+    void setKeyword(const QString &text);
+    void setCompleteSentence(const QString &text);
+    void setSourceLabel(const QString &caption);
+    void setSourceLabelToolTip(const QString &toolTip);
+    void setSourceLabelHand(bool hand);
+    void setArticle(const QString &text);
+
 signals:
     // Emitted by commands that change the plain-text fields above, so a window can refresh.
     void keywordChanged();
     void completeSentenceChanged();
-    void sourceLabelChanged();
+    void sourceLabelChanged(); // caption, tool tip or pointer of the source label
     void articleChanged();
 };
 

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+class UserPrompts;
+class Workspace;
+
+// The system clipboard, as the publishing commands use it. The window supplies the real one.
+class Clipboard
+{
+public:
+    virtual ~Clipboard() = default;
+    // Afterwards the clipboard holds exactly `text` as plain text (nothing when it is empty).
+    virtual void setText(const QString &text) = 0;
+};
+
+// Finding and starting the programs that receive a published article. Nothing goes through a
+// shell: a program is started by path with its arguments.
+class ProgramLauncher
+{
+public:
+    virtual ~ProgramLauncher() = default;
+    // The full path of an executable found by name on the search path (or an absolute path
+    // that is executable); empty when there is none.
+    virtual QString find(const QString &program);
+    // Starts the program detached with the arguments; false when it could not be started.
+    virtual bool start(const QString &program, const QStringList &args);
+    // The Exec line of the desktop's default application for a MIME type, split into program
+    // and arguments with its field codes (%f, %U, ...) left in place; empty when unknown.
+    virtual QStringList defaultApplication(const QString &mimeType);
+};
+
+// A program and the arguments that go before the document's path.
+struct ProgramCommand
+{
+    QString program;
+    QStringList args;
+};
+
+// The programs tried for each target, in order.
+QList<ProgramCommand> wordProcessorCandidates();  // LibreOffice Writer, then AbiWord
+QList<ProgramCommand> richTextEditorCandidates(); // AbiWord, then LibreOffice Writer
+QList<ProgramCommand> textEditorCandidates();     // gedit, kate, mousepad, xed
+
+// Splits the Exec value of a desktop entry into program and arguments (quoting and escapes of
+// the desktop entry format); empty when it is malformed.
+QStringList splitDesktopExec(const QString &exec);
+// The command that opens `file` from a split Exec line: the file codes (%f %F %u %U) become the
+// file (the file is appended when there is none), the other field codes are dropped.
+QStringList desktopExecCommand(const QStringList &exec, const QString &file);
+// The Exec value of the [Desktop Entry] group of a .desktop file; empty when there is none.
+QString readDesktopExec(const QString &desktopFile);
+
+// The four publishing commands. Each puts the article (the whole preview text) on the
+// clipboard, and the first three then hand it to a program as a new plain-text document: a
+// file written for it and opened by the program. Which programs exist is looked up each time.
+class Publisher
+{
+public:
+    Publisher(Workspace &ws, UserPrompts &prompts, Clipboard &clipboard, ProgramLauncher &launcher);
+
+    // Folder for the documents written for the programs (the temporary folder when empty).
+    void setDocumentFolder(const QString &folder) { m_documentFolder = folder; }
+    // Folder of errorLog.txt (the application data folder when empty).
+    void setDataFolder(const QString &folder) { m_dataFolder = folder; }
+
+    // Publish to Word: a word processor (LibreOffice Writer, else AbiWord).
+    void publishToWord();
+    // Publish to NotePad: the desktop's default text editor, else gedit, kate, mousepad or
+    // xed. Failures are reported and logged as errors of "imgSearch_Click".
+    void publishToNotepad();
+    // Publish to WordPad: a rich-text editor (AbiWord, else LibreOffice Writer).
+    void publishToWordpad();
+    // Copy To ClipBoard (button and preview menu).
+    void copyToClipboard();
+
+    // The path of the document written by the last successful publish (for tests and logs).
+    QString lastDocument() const { return m_lastDocument; }
+
+private:
+    QString writeDocument();
+    QList<ProgramCommand> textEditors();
+
+    Workspace &m_ws;
+    UserPrompts &m_prompts;
+    Clipboard &m_clipboard;
+    ProgramLauncher &m_launcher;
+    QString m_documentFolder;
+    QString m_dataFolder;
+    QString m_lastDocument;
+};
+
+} // namespace velmora
