@@ -1,0 +1,168 @@
+#include "store/project_commands.h"
+
+#include "store/project_file.h"
+#include "workspace/sentence_commands.h"
+#include "workspace/user_prompts.h"
+#include "workspace/workspace.h"
+
+#include <QFileInfo>
+
+namespace velmora {
+
+namespace {
+
+using Answer = UserPrompts::Answer;
+using Buttons = UserPrompts::Buttons;
+using Icon = UserPrompts::Icon;
+
+QString filter()
+{
+    return QString::fromLatin1(kProjectFilter);
+}
+
+// The file whose replacement the user declined; a later Save asks again before writing it.
+// Kept with the workspace, since every caller of the save question shares it.
+constexpr const char *kDeclinedPathProperty = "velmoraDeclinedProjectPath";
+
+QString declinedPath(const Workspace &ws)
+{
+    return ws.property(kDeclinedPathProperty).toString();
+}
+
+void setDeclinedPath(Workspace &ws, const QString &path)
+{
+    ws.setProperty(kDeclinedPathProperty, path);
+}
+
+// Writes the workspace to the project path; reports a failure and forgets the path, so the
+// next Save asks for another name.
+void writeProject(Workspace &ws, UserPrompts &prompts)
+{
+    QString error;
+    if (SaveProjectFile(ws, ws.projectPath, &error)) {
+        ws.projectSaved = true;
+        setDeclinedPath(ws, QString());
+        return;
+    }
+    ws.projectSaved = false;
+    ws.projectPath.clear();
+    setDeclinedPath(ws, QString());
+    prompts.inform(error, QString::fromLatin1(kSaveProjectTitle), Icon::Critical);
+}
+
+void askReplace(Workspace &ws, UserPrompts &prompts)
+{
+    const QString text = ws.projectPath + QStringLiteral(" already exists...") + QLatin1Char('\n') +
+                         QStringLiteral("Would you like to replace the existing file?");
+    switch (prompts.ask(text, QStringLiteral("File Already Exists"), Icon::Question, Buttons::YesNoCancel)) {
+    case Answer::Yes:
+        writeProject(ws, prompts);
+        break;
+    case Answer::No:
+        ws.projectSaved = false;
+        setDeclinedPath(ws, ws.projectPath);
+        break;
+    default:
+        ws.projectPath.clear();
+        setDeclinedPath(ws, QString());
+        break;
+    }
+}
+
+} // namespace
+
+void newProject(Workspace &ws)
+{
+    ws.subtopics.clear();
+    ws.sentences.clear();
+    ws.setKeyword(QString());
+    ws.setSourceLabel(QString());
+    ws.setSourceLabelHand(false);
+    ws.setCompleteSentence(QString());
+    ws.setArticle(QString());
+}
+
+bool PromptSaveProject(Workspace &ws, UserPrompts &prompts)
+{
+    ws.projectSaved = false;
+    while (!ws.projectSaved) {
+        switch (prompts.ask(QStringLiteral("Do you want to save the changes to the Project?"),
+                            QStringLiteral("Save Changes"), Icon::Question, Buttons::YesNoCancel)) {
+        case Answer::Yes:
+            saveProjectCommand(ws, prompts);
+            break;
+        case Answer::No:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void newProjectCommand(Workspace &ws)
+{
+    newProject(ws);
+    ws.sentenceListFresh = true;
+    if (ws.sentences.count() > 0)
+        makeSentenceCurrent(ws, 0);
+}
+
+void newProjectButton(Workspace &ws, UserPrompts &prompts)
+{
+    if (ws.sentences.count() > 0 && !PromptSaveProject(ws, prompts))
+        return;
+    newProjectCommand(ws);
+}
+
+void openProjectCommand(Workspace &ws, UserPrompts &prompts)
+{
+    if (ws.sentences.count() > 0 && !PromptSaveProject(ws, prompts))
+        return;
+    ws.sentenceListFresh = true;
+    if (ws.sentences.count() > 0)
+        makeSentenceCurrent(ws, 0);
+
+    const QString previousPath = ws.projectPath;
+    const QString previousDeclined = declinedPath(ws);
+    ws.projectPath = prompts.openFileName(QString::fromLatin1(kOpenProjectTitle), filter());
+    setDeclinedPath(ws, QString());
+    if (ws.projectPath.isEmpty())
+        return;
+    if (!QFileInfo::exists(ws.projectPath)) {
+        prompts.ask(QStringLiteral("No project with this name exists."), QString(), Icon::None, Buttons::Ok);
+        return;
+    }
+    // Read first, clear after: a file that cannot be read leaves the workspace as it was.
+    ProjectData data;
+    QString error;
+    if (!readProjectFile(ws.projectPath, &data, &error)) {
+        ws.projectPath = previousPath;
+        setDeclinedPath(ws, previousDeclined);
+        prompts.inform(error, QString::fromLatin1(kOpenProjectTitle), Icon::Critical);
+        return;
+    }
+    newProject(ws);
+    applyProjectData(ws, data);
+}
+
+void saveProjectCommand(Workspace &ws, UserPrompts &prompts)
+{
+    if (!ws.projectPath.isEmpty()) {
+        if (ws.projectPath == declinedPath(ws) && QFileInfo::exists(ws.projectPath))
+            askReplace(ws, prompts);
+        else
+            writeProject(ws, prompts);
+        return;
+    }
+    ws.projectPath = prompts.saveFileName(QString::fromLatin1(kSaveProjectTitle), filter());
+    setDeclinedPath(ws, QString());
+    if (ws.projectPath.isEmpty())
+        return;
+    if (!QFileInfo::exists(ws.projectPath))
+        writeProject(ws, prompts);
+    else
+        askReplace(ws, prompts);
+}
+
+} // namespace velmora

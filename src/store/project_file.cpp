@@ -1,0 +1,230 @@
+#include "store/project_file.h"
+
+#include "store/rtf.h"
+#include "store/xml_text.h"
+#include "workspace/blanks.h"
+#include "workspace/sentence_list.h"
+#include "workspace/subtopic_list.h"
+#include "workspace/workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+namespace velmora {
+
+namespace {
+
+constexpr char16_t kSentenceSeparator = 0x00B6; // "¶"
+
+QString element(const char *name, const QString &text)
+{
+    const QString tag = QString::fromLatin1(name);
+    return QLatin1Char('<') + tag + QLatin1Char('>') + escapeXmlText(text) + QLatin1String("</") + tag +
+           QLatin1Char('>');
+}
+
+// Splits at every separator and trims blanks off each piece; an empty text gives no pieces.
+QStringList splitAndTrim(const QString &text, QChar separator)
+{
+    QStringList pieces;
+    if (text.isEmpty())
+        return pieces;
+    for (const QString &piece : text.split(separator))
+        pieces.append(trimBlanks(piece));
+    return pieces;
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QByteArray projectFileBytes(const QStringList &subtopics, const QString &keyword,
+                            const QStringList &sentences, const QStringList &urls, const QString &article)
+{
+    QString keywords;
+    for (const QString &subtopic : subtopics) {
+        keywords += subtopic;
+        keywords += QLatin1Char(',');
+    }
+    keywords += QLatin1String("__");
+    keywords += keyword;
+
+    QString sentenceText;
+    for (const QString &sentence : sentences) {
+        sentenceText += sentence;
+        sentenceText += QChar(kSentenceSeparator);
+    }
+    QString urlText;
+    for (const QString &url : urls) {
+        urlText += url;
+        urlText += QChar(kSentenceSeparator);
+    }
+
+    QString xml = QString::fromLatin1(kXmlDeclaration);
+    xml += QLatin1String("<VLM>");
+    xml += element("Keywords", keywords);
+    xml += element("Article", plainTextToRtf(article));
+    xml += element("Sentences", sentenceText);
+    xml += element("URL", urlText);
+    xml += QLatin1String("</VLM>\r\n");
+    return xml.toUtf8();
+}
+
+bool SaveProjectFile(const QString &article, const SubtopicList &subtopics, const SentenceList &sentences,
+                     const QString &path, const QString &keyword, QString *errorMessage)
+{
+    if (path.isEmpty())
+        return true;
+    const QByteArray bytes =
+        projectFileBytes(subtopics.texts(), keyword, sentences.texts(), sentences.urls(), article);
+    QString reason;
+    if (writeFileAtomically(path, bytes, &reason))
+        return true;
+    if (errorMessage)
+        *errorMessage =
+            QStringLiteral("The project could not be saved to \"%1\": %2.").arg(nativePath(path), reason);
+    return false;
+}
+
+bool SaveProjectFile(const Workspace &ws, const QString &path, QString *errorMessage)
+{
+    return SaveProjectFile(ws.article, ws.subtopics, ws.sentences, path, ws.keyword, errorMessage);
+}
+
+bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorMessage)
+{
+    enum Field { Keywords, Article, Sentences, Url, FieldCount };
+    static const char *const names[FieldCount] = {"Keywords", "Article", "Sentences", "URL"};
+    QString texts[FieldCount];
+    bool found[FieldCount] = {};
+
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    int current = -1; // the field whose element is open at depth 1
+    bool sawRoot = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1) {
+                sawRoot = true;
+            } else if (depth == 2) {
+                current = -1;
+                for (int f = 0; f < FieldCount; ++f) {
+                    if (!found[f] && xml.name() == QLatin1String(names[f])) {
+                        found[f] = true;
+                        current = f;
+                        break;
+                    }
+                }
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                current = -1;
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (current >= 0)
+                texts[current] += xml.text();
+            break;
+        case QXmlStreamReader::EntityReference:
+            // An entity the document declares for itself; such files are not ours.
+            xml.raiseError(QStringLiteral("entity references are not supported"));
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("it is not a well-formed XML document (%1, line %2)")
+                                .arg(xml.errorString())
+                                .arg(xml.lineNumber());
+        return false;
+    }
+    if (!sawRoot) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("it holds no XML document");
+        return false;
+    }
+    for (int f = 0; f < FieldCount; ++f) {
+        if (!found[f]) {
+            if (errorMessage)
+                *errorMessage = QStringLiteral("the element %1 is missing").arg(QLatin1String(names[f]));
+            return false;
+        }
+    }
+
+    ProjectData data;
+    data.subtopics = splitAndTrim(texts[Keywords], QLatin1Char(','));
+    if (!data.subtopics.isEmpty() && data.subtopics.constLast().contains(QLatin1String("__"))) {
+        data.keyword = data.subtopics.takeLast().mid(2);
+        data.hasKeyword = true;
+    }
+    data.sentences = splitAndTrim(texts[Sentences], QChar(kSentenceSeparator));
+    if (!data.sentences.isEmpty())
+        data.sentences.removeLast(); // the empty piece after the last separator
+    data.urls = splitAndTrim(texts[Url], QChar(kSentenceSeparator));
+    if (!data.urls.isEmpty())
+        data.urls.removeLast();
+    data.articleRtf = texts[Article];
+    data.article = rtfToPlainText(data.articleRtf);
+    if (out)
+        *out = std::move(data);
+    return true;
+}
+
+bool readProjectFile(const QString &path, ProjectData *out, QString *errorMessage)
+{
+    QFile file(path);
+    QString reason;
+    if (QFileInfo(path).isDir()) {
+        reason = QStringLiteral("it is a folder");
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            reason = file.errorString();
+        else if (parseProjectFile(bytes, out, &reason))
+            return true;
+    }
+    if (errorMessage)
+        *errorMessage = QStringLiteral("The file \"%1\" could not be opened as a project: %2.")
+                            .arg(nativePath(path), reason);
+    return false;
+}
+
+void applyProjectData(Workspace &ws, const ProjectData &data)
+{
+    for (const QString &subtopic : data.subtopics)
+        ws.subtopics.append(subtopic);
+    if (data.hasKeyword)
+        ws.setKeyword(data.keyword);
+
+    QList<SentenceList::Row> rows;
+    rows.reserve(data.sentences.size());
+    for (qsizetype i = 0; i < data.sentences.size(); ++i)
+        rows.append(SentenceList::Row{data.sentences.at(i), data.urls.value(i), false, 0});
+    ws.sentences.append(rows);
+    StripeSentenceList(ws.sentences);
+
+    ws.setArticle(data.article);
+}
+
+bool LoadProjectFile(Workspace &ws, const QString &path, QString *errorMessage)
+{
+    ProjectData data;
+    if (!readProjectFile(path, &data, errorMessage))
+        return false;
+    applyProjectData(ws, data);
+    return true;
+}
+
+} // namespace velmora

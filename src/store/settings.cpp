@@ -1,0 +1,222 @@
+#include "store/settings.h"
+
+#include "store/xml_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace velmora {
+
+namespace {
+
+using Item = OptionsMenu::Item;
+
+// The order in which the settings file's language word is worked out and read back.
+constexpr Item kLanguageOrder[] = {Item::French,     Item::German,   Item::Spanish, Item::Italian,
+                                   Item::Portuguese, Item::English,  Item::Dutch,   Item::Indonesian,
+                                   Item::Finnish,    Item::Norwegian};
+constexpr Item kResultsOrder[] = {Item::Results50, Item::Results100, Item::ResultsMaximum};
+
+// A settings file is a few hundred bytes; anything far larger is not one.
+constexpr qint64 kMaxSettingsSize = 1 << 20;
+
+} // namespace
+
+void OptionsMenu::click(Item item)
+{
+    const bool language = isLanguage(item);
+    for (int i = 0; i < kItemCount; ++i) {
+        const Item other = static_cast<Item>(i);
+        if (isLanguage(other) == language)
+            m_checked[i] = other == item;
+    }
+}
+
+bool OptionsMenu::anyLanguageChecked() const
+{
+    for (Item item : kLanguageOrder) {
+        if (isChecked(item))
+            return true;
+    }
+    return false;
+}
+
+bool OptionsMenu::anyResultsChecked() const
+{
+    for (Item item : kResultsOrder) {
+        if (isChecked(item))
+            return true;
+    }
+    return false;
+}
+
+int OptionsMenu::resultLimit() const
+{
+    if (isChecked(Item::Results100))
+        return 100;
+    if (isChecked(Item::Results50))
+        return 50;
+    return 30000;
+}
+
+HeadingLanguage OptionsMenu::language() const
+{
+    static const struct
+    {
+        Item item;
+        HeadingLanguage language;
+    } map[] = {
+        {Item::English, HeadingLanguage::English}, {Item::Spanish, HeadingLanguage::Spanish},
+        {Item::German, HeadingLanguage::German},   {Item::French, HeadingLanguage::French},
+        {Item::Italian, HeadingLanguage::Italian}, {Item::Portuguese, HeadingLanguage::Portuguese},
+        {Item::Dutch, HeadingLanguage::Dutch},     {Item::Indonesian, HeadingLanguage::Indonesian},
+        {Item::Finnish, HeadingLanguage::Finnish}, {Item::Norwegian, HeadingLanguage::Norwegian},
+    };
+    for (const auto &entry : map) {
+        if (isChecked(entry.item))
+            return entry.language;
+    }
+    return HeadingLanguage::English;
+}
+
+OptionsMenu::Item OptionsMenu::languageItem(HeadingLanguage language)
+{
+    switch (language) {
+    case HeadingLanguage::English:
+        return Item::English;
+    case HeadingLanguage::Spanish:
+        return Item::Spanish;
+    case HeadingLanguage::German:
+        return Item::German;
+    case HeadingLanguage::French:
+        return Item::French;
+    case HeadingLanguage::Italian:
+        return Item::Italian;
+    case HeadingLanguage::Portuguese:
+        return Item::Portuguese;
+    case HeadingLanguage::Dutch:
+        return Item::Dutch;
+    case HeadingLanguage::Indonesian:
+        return Item::Indonesian;
+    case HeadingLanguage::Finnish:
+        return Item::Finnish;
+    case HeadingLanguage::Norwegian:
+        return Item::Norwegian;
+    }
+    return Item::English;
+}
+
+QString OptionsMenu::settingsWord(Item item)
+{
+    static const char *const words[kItemCount] = {
+        "English",    "Spanish", "German",    "French", "Italian", "Portuguese", "Dutch",
+        "Indonesian", "Finnish", "Norwegian", "50",     "100",     "Maximum",
+    };
+    return QString::fromLatin1(words[index(item)]);
+}
+
+QString settingsFilePath(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("Settings.xml"));
+}
+
+QByteArray settingsFileBytes(const OptionsMenu &menu)
+{
+    QString language = QStringLiteral("Default");
+    for (Item item : kLanguageOrder) {
+        if (menu.isChecked(item))
+            language = OptionsMenu::settingsWord(item);
+    }
+    QString results = QStringLiteral("Default");
+    for (Item item : kResultsOrder) {
+        if (menu.isChecked(item))
+            results = OptionsMenu::settingsWord(item);
+    }
+    QString xml = QString::fromLatin1(kXmlDeclaration);
+    xml += QLatin1String("<VLM><Language>") + escapeXmlText(language) + QLatin1String("</Language>");
+    xml += QLatin1String("<SentencesPerSearch>") + escapeXmlText(results) +
+           QLatin1String("</SentencesPerSearch>");
+    xml += QLatin1String("</VLM>\r\n");
+    return xml.toUtf8();
+}
+
+bool SaveSettings(const OptionsMenu &menu, const QString &dataFolder, QString *errorMessage)
+{
+    const QString path = settingsFilePath(dataFolder);
+    QString reason;
+    if (writeFileAtomically(path, settingsFileBytes(menu), &reason))
+        return true;
+    if (errorMessage)
+        *errorMessage = QStringLiteral("The settings could not be saved to \"%1\": %2.")
+                            .arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+void LoadSettings(OptionsMenu &menu, const QString &dataFolder)
+{
+    QFile file(settingsFilePath(dataFolder));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsSize)
+        return;
+    const QByteArray bytes = file.read(kMaxSettingsSize);
+
+    // The first Language and SentencesPerSearch elements under the root; a malformed document
+    // gives nothing at all.
+    QString language;
+    QString results;
+    bool haveLanguage = false;
+    bool haveResults = false;
+    QString *current = nullptr;
+    int depth = 0;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2 && !haveLanguage && xml.name() == QLatin1String("Language")) {
+                haveLanguage = true;
+                current = &language;
+            } else if (depth == 2 && !haveResults && xml.name() == QLatin1String("SentencesPerSearch")) {
+                haveResults = true;
+                current = &results;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                current = nullptr;
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (current)
+                *current += xml.text();
+            break;
+        case QXmlStreamReader::EntityReference:
+            xml.raiseError(QStringLiteral("entity references are not supported"));
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return;
+
+    for (Item item : kLanguageOrder) {
+        if (language == OptionsMenu::settingsWord(item))
+            menu.setChecked(item, true);
+    }
+    for (Item item : kResultsOrder) {
+        if (results == OptionsMenu::settingsWord(item))
+            menu.setChecked(item, true);
+    }
+}
+
+void loadStartupOptions(OptionsMenu &menu, const QString &dataFolder)
+{
+    LoadSettings(menu, dataFolder);
+    if (!menu.anyResultsChecked())
+        menu.mnuOptionsNumberOfResultsMaximum_Click();
+    if (!menu.anyLanguageChecked())
+        menu.mnuOptionsLanguageEnglish_Click();
+}
+
+} // namespace velmora

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "workspace/options.h"
+
+#include <QString>
+
+namespace velmora {
+
+// The check marks of the two option submenus (Language, Number Of Results) as plain state, with
+// one handler per menu item. After start-up exactly one item of each group is checked, and the
+// handlers keep it so.
+class OptionsMenu
+{
+public:
+    enum class Item {
+        English,
+        Spanish,
+        German,
+        French,
+        Italian,
+        Portuguese,
+        Dutch,
+        Indonesian,
+        Finnish,
+        Norwegian,
+        Results50,      // caption " 50"
+        Results100,     // caption " 100"
+        ResultsMaximum, // caption " Maximum"
+    };
+    static constexpr int kItemCount = 13;
+
+    bool isChecked(Item item) const { return m_checked[index(item)]; }
+    // Sets one check mark without touching the others (what reading the settings file does).
+    void setChecked(Item item, bool checked) { m_checked[index(item)] = checked; }
+
+    // A click on an item: checks it (it stays checked when it already was) and unchecks every
+    // other item of its group.
+    void click(Item item);
+
+    bool anyLanguageChecked() const;
+    bool anyResultsChecked() const;
+
+    // The limit of the research run: 100 when " 100" is checked, else 50 when " 50" is checked,
+    // else 30000.
+    int resultLimit() const;
+    // The checked language; English when none is.
+    HeadingLanguage language() const;
+    Options options() const { return Options{language(), resultLimit()}; }
+
+    static bool isLanguage(Item item) { return index(item) < index(Item::Results50); }
+    static Item languageItem(HeadingLanguage language);
+    // The word of an item in Settings.xml ("English", ..., "50", "100", "Maximum").
+    static QString settingsWord(Item item);
+    // The menu caption (" English", ..., " 50", " 100", " Maximum").
+    static QString caption(Item item) { return QLatin1Char(' ') + settingsWord(item); }
+
+    // The thirteen menu handlers.
+    void mnuOptionsLanguageEnglish_Click() { click(Item::English); }
+    void mnuOptionsLanguageSpanish_Click() { click(Item::Spanish); }
+    void mnuOptionsLanguageGerman_Click() { click(Item::German); }
+    void mnuOptionsLanguageFrench_Click() { click(Item::French); }
+    void mnuOptionsLanguageItalian_Click() { click(Item::Italian); }
+    void mnuOptionsLanguagePortuguese_Click() { click(Item::Portuguese); }
+    void mnuOptionsLanguageDutch_Click() { click(Item::Dutch); }
+    void mnuOptionsLanguageIndonesian_Click() { click(Item::Indonesian); }
+    void mnuOptionsLanguageFinnish_Click() { click(Item::Finnish); }
+    void mnuOptionsLanguageNorwegian_Click() { click(Item::Norwegian); }
+    void mnuOptionsNumberOfResults100_Click() { click(Item::Results50); }
+    void mnuOptionsNumberOfResults200_Click() { click(Item::Results100); }
+    void mnuOptionsNumberOfResultsMaximum_Click() { click(Item::ResultsMaximum); }
+
+private:
+    static constexpr int index(Item item) { return static_cast<int>(item); }
+    bool m_checked[kItemCount] = {};
+};
+
+// The settings file's path in the given data folder.
+QString settingsFilePath(const QString &dataFolder);
+
+// The bytes SaveSettings writes: <?xml version="1.0"?>, root VLM with Language and
+// SentencesPerSearch ("Default" for a group with nothing checked).
+QByteArray settingsFileBytes(const OptionsMenu &menu);
+
+// Writes Settings.xml into `dataFolder` atomically. A failure never throws or ends anything:
+// it returns false with a reason in `errorMessage`.
+bool SaveSettings(const OptionsMenu &menu, const QString &dataFolder, QString *errorMessage = nullptr);
+
+// Reads Settings.xml from `dataFolder` and checks the items it names; never unchecks. A missing,
+// unreadable or malformed file, or an unknown word, checks nothing.
+void LoadSettings(OptionsMenu &menu, const QString &dataFolder);
+
+// Start-up: LoadSettings, then English and Maximum for each group the file left unchecked, so
+// the choice saved at the last close wins.
+void loadStartupOptions(OptionsMenu &menu, const QString &dataFolder);
+
+} // namespace velmora

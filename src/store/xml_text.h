@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmora {
+
+// Helpers shared by the writers of the program's XML files (project file, settings file).
+
+// The declaration every XML file of the program starts with, followed by CR LF.
+inline constexpr const char *kXmlDeclaration = "<?xml version=\"1.0\"?>\r\n";
+
+// Escapes text for XML element content: "&", "<" and ">" as entity references, carriage returns
+// as a character reference (so they survive the parser's line-end normalisation). Characters
+// XML 1.0 cannot hold are left out (control characters) or replaced by U+FFFD (unpaired
+// surrogates, U+FFFE, U+FFFF), so the file can always be read back.
+QString escapeXmlText(const QString &text);
+
+// Writes `bytes` to `path` atomically. On failure returns false with the system's reason.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason);
+
+} // namespace velmora
