@@ -1,13 +1,60 @@
 #include "cli/commands.h"
 
+#include "extract/page_decoder.h"
+#include "extract/page_digest.h"
+
+#include <QFile>
 #include <QTextStream>
+
+#include <cstdio>
+#include <exception>
 
 namespace velmora::cli {
 
-int runDigest(const QStringList &)
+int runDigest(const QStringList &args)
 {
-    QTextStream(stderr) << "velmora-cli: digest is not available yet\n";
-    return 1;
+    QString charset;
+    QString path;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--charset")) {
+            if (i + 1 >= args.size() || !charset.isNull()) {
+                printUsage();
+                return 2;
+            }
+            charset = args[++i];
+        } else if (arg.startsWith(QLatin1String("--")) || !path.isNull()) {
+            printUsage();
+            return 2;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "velmora-cli: cannot read " << path << ": " << file.errorString() << "\n";
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        QTextStream(stderr) << "velmora-cli: cannot read " << path << ": " << file.errorString() << "\n";
+        return 1;
+    }
+    QString digest;
+    try {
+        digest = velmora::GetPageDigest(velmora::decodePage(bytes, charset));
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "velmora-cli: cannot digest " << path << ": " << e.what() << "\n";
+        return 1;
+    }
+    const QByteArray out = digest.toUtf8();
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace velmora::cli

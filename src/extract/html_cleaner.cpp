@@ -1,0 +1,513 @@
+#include "extract/html_cleaner.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+const QString kMarker = QString::fromUtf16(kTagMarker);
+
+QRegularExpression makePattern(const QString &pattern)
+{
+    QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    re.optimize();
+    return re;
+}
+
+QString withSpaceClass(const char *pattern)
+{
+    return QString::fromLatin1(pattern).replace(QLatin1String("\\s"), QLatin1String(kEcmaSpaceClass));
+}
+
+char16_t fold(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return QChar(c).toCaseFolded().unicode();
+}
+
+bool isWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Whether text[at...] starts with the lower-case ASCII word `lower`, case ignored.
+bool hasFoldedAt(QStringView text, qsizetype at, QStringView lower)
+{
+    if (at < 0 || at + lower.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < lower.size(); ++k) {
+        if (fold(text[at + k].unicode()) != lower[k].unicode())
+            return false;
+    }
+    return true;
+}
+
+// The end (exclusive) of the last occurrence of closer, or -1.
+qsizetype endOfLast(const QString &text, QLatin1String closer)
+{
+    const qsizetype at = text.lastIndexOf(closer, -1, Qt::CaseInsensitive);
+    return at < 0 ? -1 : at + closer.size();
+}
+
+using detail::TextMatch;
+
+// "<[^>]*>": every stretch from a "<" to the next ">". The tag pattern with its long list of
+// alternatives matches exactly these stretches, because one alternative matches the empty text
+// and none of them consumes a ">".
+QList<TextMatch> tagStretches(const QString &text)
+{
+    QList<TextMatch> out;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(u'<', from);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(u'>', open + 1);
+        if (close < 0)
+            break;
+        out.append({open, close - open + 1});
+        from = close + 1;
+    }
+    return out;
+}
+
+// "\s+<word>...": white space runs followed by an attribute. For each run the only candidate is
+// the whole run (\s+ cannot give characters back to a following non-space), so a failed run is
+// skipped whole: linear where the plain pattern is quadratic in the length of the run.
+template <typename TailMatcher> QList<TextMatch> spaceRunMatches(const QString &text, TailMatcher tail)
+{
+    QList<TextMatch> out;
+    const QStringView v(text);
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (!isEcmaSpace(v[i].unicode())) {
+            ++i;
+            continue;
+        }
+        qsizetype r = i;
+        while (r < n && isEcmaSpace(v[r].unicode()))
+            ++r;
+        const qsizetype end = tail(v, r);
+        if (end > 0) {
+            out.append({i, end - i});
+            i = end;
+        } else {
+            i = r;
+        }
+    }
+    return out;
+}
+
+// style='[^']+' at r; returns the end of the match or -1.
+qsizetype styleTail(QStringView v, qsizetype r)
+{
+    if (!hasFoldedAt(v, r, u"style='"))
+        return -1;
+    const qsizetype body = r + 7;
+    const qsizetype q = v.indexOf(u'\'', body);
+    if (q <= body)
+        return -1;
+    return q + 1;
+}
+
+// v:\w+="[^"]+" at r; returns the end of the match or -1.
+qsizetype vmlTail(QStringView v, qsizetype r)
+{
+    const qsizetype n = v.size();
+    if (!hasFoldedAt(v, r, u"v:"))
+        return -1;
+    qsizetype w = r + 2;
+    while (w < n && isWordChar(v[w].unicode()))
+        ++w;
+    if (w == r + 2 || w + 1 >= n || v[w] != u'=' || v[w + 1] != u'"')
+        return -1;
+    const qsizetype body = w + 2;
+    const qsizetype q = v.indexOf(u'"', body);
+    if (q <= body)
+        return -1;
+    return q + 1;
+}
+
+// "(<[^>]+>)+&nbsp;(</\w+>)+". From a "<" the run of tags is fixed (each tag ends at the next
+// ">"), and only the end of the whole run can be followed by "&nbsp;"; every start inside a run
+// reaches the same run end, so a failed run is skipped whole.
+QList<TextMatch> nbspRunMatches(const QString &text)
+{
+    QList<TextMatch> out;
+    const QStringView v(text);
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype s = v.indexOf(u'<', i);
+        if (s < 0)
+            break;
+        qsizetype pos = s;
+        int tags = 0;
+        bool noClose = false;
+        while (pos < n && v[pos] == u'<') {
+            const qsizetype e = v.indexOf(u'>', pos + 1);
+            if (e < 0) {
+                noClose = true;
+                break;
+            }
+            if (e == pos + 1)
+                break;
+            pos = e + 1;
+            ++tags;
+        }
+        if (tags == 0) {
+            if (noClose)
+                break;
+            i = s + 1;
+            continue;
+        }
+        qsizetype q = pos;
+        int endTags = 0;
+        if (hasFoldedAt(v, pos, u"&nbsp;")) {
+            q = pos + 6;
+            while (q + 3 < n && v[q] == u'<' && v[q + 1] == u'/' && isWordChar(v[q + 2].unicode())) {
+                qsizetype w = q + 2;
+                while (w < n && isWordChar(v[w].unicode()))
+                    ++w;
+                if (w >= n || v[w] != u'>')
+                    break;
+                q = w + 1;
+                ++endTags;
+            }
+        }
+        if (endTags > 0) {
+            out.append({s, q - s});
+            i = q;
+        } else {
+            i = pos;
+        }
+    }
+    return out;
+}
+
+// ---- Replacement of match texts -------------------------------------------------------------
+
+QString replaceLiterally(const QString &text, const QList<TextMatch> &matches, const QString &with)
+{
+    QString current = text;
+    for (const TextMatch &m : matches) {
+        const QString what = text.mid(m.start, m.length);
+        current.replace(what, with, Qt::CaseInsensitive);
+    }
+    return current;
+}
+
+struct PrefixHash
+{
+    std::vector<std::uint64_t> h;
+    std::vector<std::uint64_t> p;
+    static constexpr std::uint64_t kBase = 1000003ULL * 2 + 1;
+
+    explicit PrefixHash(QStringView s) : h(s.size() + 1), p(s.size() + 1)
+    {
+        h[0] = 0;
+        p[0] = 1;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            h[i + 1] = h[i] * kBase + s[i].unicode() + 1;
+            p[i + 1] = p[i] * kBase;
+        }
+    }
+    std::uint64_t of(qsizetype start, qsizetype len) const { return h[start + len] - h[start] * p[len]; }
+};
+
+// Whether a text of a match may overlap an inserted replacement in a later state of the text:
+// it contains the replacement, starts with a tail of it or ends with a head of it.
+bool mayTouchReplacement(QStringView folded, const QString &with, bool tagShaped)
+{
+    if (folded.contains(with))
+        return !tagShaped;
+    for (qsizetype k = 1; k < with.size(); ++k) {
+        if (folded.startsWith(QStringView(with).mid(k)) || folded.endsWith(QStringView(with).left(k)))
+            return true;
+    }
+    return false;
+}
+
+// For each match in order, replaces every occurrence of its text (case ignored) by `with`.
+// One pass gives the same text as the match-by-match replacement when the occurrences of all
+// match texts in the original text are pairwise disjoint and no replacement can create a new
+// occurrence of a match text (one that overlaps an inserted replacement). The first condition is
+// checked directly; the second holds when no match text can overlap the replacement at all, and
+// for tag-shaped texts ("<" no ">" then ">") whose occurrences are disjoint, because such a new
+// occurrence would need a "<" before the replaced occurrence that belongs to an overlapping match.
+QString replaceFast(const QString &text, const QList<TextMatch> &matches, const QString &with, bool tagShaped)
+{
+    if (matches.isEmpty())
+        return text;
+    if (matches.size() <= 12)
+        return replaceLiterally(text, matches, with);
+    const QString folded = text.toCaseFolded();
+    if (folded.size() != text.size())
+        return replaceLiterally(text, matches, with);
+    const QStringView f(folded);
+    const qsizetype n = f.size();
+    const PrefixHash hash(f);
+
+    // Distinct match texts, by (length, hash); representative start in the original text.
+    std::unordered_map<std::uint64_t, TextMatch> distinct;
+    distinct.reserve(matches.size() * 2);
+    auto keyOf = [&](qsizetype start, qsizetype len) {
+        return hash.of(start, len) ^ (std::uint64_t(len) * 0x9E3779B97F4A7C15ULL);
+    };
+    auto std_bitset = std::make_unique<std::bitset<65536>>();
+    std::bitset<65536> &firstChars = *std_bitset;
+    std::vector<qsizetype> lengths;
+    for (const TextMatch &m : matches) {
+        const std::uint64_t key = keyOf(m.start, m.length);
+        auto it = distinct.find(key);
+        if (it != distinct.end()) {
+            if (it->second.length != m.length ||
+                f.mid(it->second.start, m.length) != f.mid(m.start, m.length))
+                return replaceLiterally(text, matches, with); // hash collision
+            continue;
+        }
+        const QStringView t = f.mid(m.start, m.length);
+        if (mayTouchReplacement(t, with, tagShaped))
+            return replaceLiterally(text, matches, with);
+        distinct.emplace(key, m);
+        firstChars.set(t[0].unicode());
+        lengths.push_back(m.length);
+    }
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+
+    qsizetype candidates = 0;
+    for (qsizetype s = 0; s < n; ++s)
+        candidates += firstChars.test(f[s].unicode());
+    if (double(candidates) * double(lengths.size()) > double(matches.size()) * double(n) / 4)
+        return replaceLiterally(text, matches, with);
+
+    // Every occurrence of every match text, left to right; any overlap means the single pass
+    // could differ from the match-by-match replacement.
+    QString out;
+    out.reserve(n);
+    qsizetype copied = 0;
+    for (qsizetype s = 0; s < n; ++s) {
+        if (!firstChars.test(f[s].unicode()))
+            continue;
+        qsizetype found = -1;
+        for (qsizetype len : lengths) {
+            if (s + len > n)
+                break;
+            auto it = distinct.find(keyOf(s, len));
+            if (it == distinct.end() || it->second.length != len)
+                continue;
+            if (f.mid(it->second.start, len) != f.mid(s, len))
+                continue;
+            if (found >= 0)
+                return replaceLiterally(text, matches, with); // two texts occur at s
+            found = len;
+        }
+        if (found < 0)
+            continue;
+        if (s < copied)
+            return replaceLiterally(text, matches, with); // overlaps the previous occurrence
+        out.append(QStringView(text).mid(copied, s - copied));
+        out.append(with);
+        copied = s + found;
+    }
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+} // namespace
+
+bool isEcmaSpace(char16_t c)
+{
+    switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype a = 0;
+    qsizetype b = text.size();
+    while (a < b && text[a] == u' ')
+        ++a;
+    while (b > a && text[b - 1] == u' ')
+        --b;
+    if (a == 0 && b == text.size())
+        return text;
+    return text.mid(a, b - a);
+}
+
+QString replaceEvery(const QString &text, const QString &what, const QString &with, Qt::CaseSensitivity cs)
+{
+    QString out = text;
+    if (!what.isEmpty())
+        out.replace(what, with, cs);
+    return out;
+}
+
+QString replaceUntilGone(const QString &text, const QString &what, const QString &with)
+{
+    QString out = text;
+    if (what.isEmpty())
+        return out;
+    while (out.contains(what))
+        out.replace(what, with);
+    return out;
+}
+
+namespace detail {
+
+QList<TextMatch> collectMatches(const QRegularExpression &re, const QString &text, qsizetype end)
+{
+    QList<TextMatch> out;
+    const QStringView subject = end < 0 ? QStringView(text) : QStringView(text).left(end);
+    qsizetype offset = 0;
+    // The subject is checked for valid UTF-16 once; later searches in the same subject skip it.
+    QRegularExpression::MatchOptions options = QRegularExpression::NoMatchOption;
+    while (offset <= subject.size()) {
+        const QRegularExpressionMatch m = re.match(subject, offset, QRegularExpression::NormalMatch, options);
+        if (!m.isValid())
+            throw PatternFailure("regular expression failed: " + re.pattern().left(40).toStdString());
+        if (!m.hasMatch())
+            break;
+        const qsizetype start = m.capturedStart(0);
+        const qsizetype len = m.capturedLength(0);
+        out.append({start, len});
+        offset = start + (len > 0 ? len : 1);
+        options = QRegularExpression::DontCheckSubjectStringMatchOption;
+    }
+    return out;
+}
+
+QString replaceMatchTexts(const QString &text, const QList<TextMatch> &matches, const QString &with)
+{
+    return replaceFast(text, matches, with, false);
+}
+
+} // namespace detail
+
+QString ExtractBodyHTML(const QString &html)
+{
+    const qsizetype open = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    if (open < 0)
+        return QString();
+    const qsizetype close = html.indexOf(u'>', open + 5);
+    if (close < 0)
+        return QString();
+    const qsizetype start = close + 1;
+    qsizetype end = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+    if (end < 0)
+        end = 0;
+    if (end - start < 1)
+        end = html.size();
+    return trimBlanks(html.mid(start, end - start));
+}
+
+QString ReplaceHTMLTags(const QString &text)
+{
+    static const QRegularExpression comment = makePattern(QStringLiteral("<!--[\\s\\S]+?-->"));
+    static const QRegularExpression title = makePattern(QStringLiteral("<title>[\\s\\S]+?</title>"));
+    static const QRegularExpression script = makePattern(QStringLiteral("<script[\\s\\S]+?</script>"));
+    static const QRegularExpression noscript = makePattern(QStringLiteral("<noscript>[\\s\\S]+?</noscript>"));
+    static const QRegularExpression style = makePattern(QStringLiteral("<style[\\s\\S]+?</style>"));
+    static const QRegularExpression classAttr = makePattern(withSpaceClass("\\s?class=\\w+"));
+    static const QRegularExpression lineBreaks = makePattern(QStringLiteral("(\\n\\r){2,}"));
+
+    QString current = text;
+    // Elements with a lazy body: a match cannot end past the last closing text, so the search
+    // stops there (starts after it would each scan to the end of the text and fail).
+    const std::pair<const QRegularExpression *, QLatin1String> elements[] = {
+        {&comment, QLatin1String("-->")},      {&title, QLatin1String("</title>")},
+        {&script, QLatin1String("</script>")}, {&noscript, QLatin1String("</noscript>")},
+        {&style, QLatin1String("</style>")},
+    };
+    for (const auto &[re, closer] : elements) {
+        const qsizetype end = endOfLast(current, closer);
+        if (end < 0)
+            continue;
+        current = replaceFast(current, detail::collectMatches(*re, current, end), kMarker, false);
+    }
+    current = replaceFast(current, detail::collectMatches(classAttr, current), kMarker, false);
+    current = replaceFast(current, spaceRunMatches(current, styleTail), kMarker, false);
+    current = replaceFast(current, tagStretches(current), kMarker, true);
+    current = replaceFast(current, nbspRunMatches(current), kMarker, false);
+    current = replaceFast(current, spaceRunMatches(current, vmlTail), kMarker, false);
+    current = replaceFast(current, detail::collectMatches(lineBreaks, current), kMarker, false);
+    return current;
+}
+
+QString ReplaceHTMLEntities(const QString &text)
+{
+    struct Rule
+    {
+        const char16_t *what;
+        const char16_t *with;
+    };
+    static const Rule rules[] = {
+        {u"\u201C", u"&ldquo;"},
+        {u"\u201D", u"&rdquo;"},
+        {u"\u2013", u"&mdash;"},
+        {u"&quot;", u"\""},
+        {u"&amp;", u"&"},
+        {u"&lt;", u"<"},
+        {u"&gt;", u">"},
+        {u"&brvbar;", u"|"},
+        {u"&nbsp;", u""},
+        {u"&copy;", u"\u00A9"},
+        {u"&laquo;", u"\u00AB"},
+        {u"&not;", u"\u00AC"},
+        {u"&reg;", u"\u00AE"},
+        {u"&raquo;", u"\u00BB"},
+        {u"&#8211;", u"\u2013"},
+        {u"&#8212;", u"\u2014"},
+        {u"&#8216;", u"\u2018"},
+        {u"&#8217;", u"\u2019"},
+        {u"&#8218;", u"\u201A"},
+        {u"&#8220;", u"\u201C"},
+        {u"&#8221;", u"\u201D"},
+        {u"&#8222;", u"\u201E"},
+        {u"&#8224;", u"\u2020"},
+        {u"&#8226;", u"\u2022"},
+        {u"&#8230;", u"\u2026"},
+        {u"&#8240;", u"\u2030"},
+        {u"&#8364;", u"\u20AC"},
+        {u"&#8482;", u"\u2122"},
+        {u"\u00E2\u20AC\u2122", u"'"},
+    };
+    QString current = text;
+    int index = 0;
+    for (const Rule &rule : rules) {
+        ++index;
+        const Qt::CaseSensitivity cs = index == 9 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        current.replace(QString::fromUtf16(rule.what), QString::fromUtf16(rule.with), cs);
+    }
+    return current;
+}
+
+} // namespace velmora
