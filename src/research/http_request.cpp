@@ -45,7 +45,8 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
     request.setTransferTimeout(options.timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Velmora/3.0"));
 
-    QNetworkReply *reply = manager.sendCustomRequest(request, verb);
+    // A POST without a body still says so (Content-Length: 0); servers may refuse it otherwise.
+    QNetworkReply *reply = verb == "GET" ? manager.get(request) : manager.sendCustomRequest(request, verb, QByteArray());
     QByteArray body;
     bool tooLarge = false;
     QEventLoop loop;
@@ -59,7 +60,7 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooLarge)
+    if (!tooLarge && reply->isOpen())
         body += reply->readAll();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

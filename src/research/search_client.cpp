@@ -16,7 +16,8 @@ QUrl requestUrl(const QString &address)
 {
     // The address is already encoded where it needs to be; tolerant parsing keeps every %XX
     // as it is and only escapes characters that cannot appear in an address (blanks in an
-    // application-id error text, for example).
+    // application-id error text, for example). Escaped unreserved characters (%2D, %2E, %5F,
+    // %7E) travel unescaped: QUrl normalises them, and addresses treat both forms alike.
     return QUrl(address, QUrl::TolerantMode);
 }
 

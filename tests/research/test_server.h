@@ -1,0 +1,43 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <string>
+#include <thread>
+
+namespace velmora::test {
+
+// A web server on 127.0.0.1 at a free port, for tests. Register handlers on http() (or with
+// serve()) before start(); stop() (or the destructor) shuts it down.
+class TestServer
+{
+public:
+    TestServer() = default;
+    ~TestServer();
+    TestServer(const TestServer &) = delete;
+    TestServer &operator=(const TestServer &) = delete;
+
+    httplib::Server &http() { return m_server; }
+
+    // Binds to a free port and serves in a background thread. False when binding failed.
+    bool start();
+    void stop();
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by path.
+    QString url(const QString &path = QString()) const;
+
+    // Answers GET and POST on path (an exact path, or a regular expression as httplib takes
+    // it) with a fixed body.
+    void serve(const std::string &path, const std::string &body,
+               const std::string &contentType = "text/html; charset=utf-8", int status = 200);
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = -1;
+};
+
+} // namespace velmora::test
