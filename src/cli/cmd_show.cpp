@@ -1,13 +1,119 @@
 #include "cli/commands.h"
 
-#include <QTextStream>
+#include "store/project_file.h"
+
+#include <QString>
+
+#include <cstdio>
 
 namespace velmora::cli {
 
-int runShow(const QStringList &)
+namespace {
+
+QString jsonString(const QString &text)
 {
-    QTextStream(stderr) << "velmora-cli: show is not available yet\n";
-    return 1;
+    QString out = QStringLiteral("\"");
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString projectAsJson(const ProjectData &data)
+{
+    QString out =
+        QStringLiteral("{\"keyword\": ") + jsonString(data.keyword) + QStringLiteral(", \"subtopics\": [");
+    for (qsizetype i = 0; i < data.subtopics.size(); ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        out += jsonString(data.subtopics.at(i));
+    }
+    out += QLatin1String("], \"sentences\": [");
+    for (qsizetype i = 0; i < data.sentences.size(); ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        out += QStringLiteral("{\"text\": ") + jsonString(data.sentences.at(i)) +
+               QStringLiteral(", \"url\": ") + jsonString(data.urls.value(i)) + QLatin1Char('}');
+    }
+    out += QStringLiteral("], \"article\": ") + jsonString(data.article) + QStringLiteral("}\n");
+    return out;
+}
+
+QString projectAsText(const ProjectData &data)
+{
+    QString out = QStringLiteral("Keyword: ") + data.keyword + QLatin1Char('\n');
+    out += QStringLiteral("Subtopics (%1):\n").arg(data.subtopics.size());
+    for (const QString &subtopic : data.subtopics)
+        out += QLatin1String("  ") + subtopic + QLatin1Char('\n');
+    out += QStringLiteral("Sentences (%1):\n").arg(data.sentences.size());
+    for (qsizetype i = 0; i < data.sentences.size(); ++i) {
+        out += QStringLiteral("  %1. ").arg(i + 1) + data.sentences.at(i) + QLatin1Char('\n');
+        out += QLatin1String("     ") + data.urls.value(i) + QLatin1Char('\n');
+    }
+    out += QStringLiteral("Article:\n");
+    QString article = data.article;
+    article.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out += article;
+    if (!article.isEmpty() && !article.endsWith(QLatin1Char('\n')))
+        out += QLatin1Char('\n');
+    return out;
+}
+
+} // namespace
+
+int runShow(const QStringList &args)
+{
+    bool json = false;
+    QString path;
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--json") && !json) {
+            json = true;
+        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            printUsage();
+            return 2;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+
+    ProjectData data;
+    QString error;
+    if (!readProjectFile(path, &data, &error)) {
+        const QByteArray line = QStringLiteral("velmora-cli: %1\n").arg(error).toUtf8();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return 1;
+    }
+    const QByteArray out = (json ? projectAsJson(data) : projectAsText(data)).toUtf8();
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace velmora::cli
