@@ -27,6 +27,18 @@ QByteArray decoderName(QByteArray label, bool fromMeta)
         if (label == western)
             return QByteArrayLiteral("windows-1252");
     }
+    // Browsers read these labels with the larger code pages that contain them.
+    static const char *const chineseLabels[] = {"gb2312",   "gb_2312", "gb_2312-80",
+                                                "csgb2312", "chinese", "iso-ir-58",
+                                                "x-gbk",    "gbk",     "csiso58gb231280"};
+    for (const char *chinese : chineseLabels) {
+        if (label == chinese)
+            return QByteArrayLiteral("gbk");
+    }
+    if (label == "euc-kr" || label == "ks_c_5601-1987" || label == "ks_c_5601-1989" || label == "ksc5601" ||
+        label == "ksc_5601" || label == "korean" || label == "csksc56011987" || label == "iso-ir-149" ||
+        label == "cseuckr" || label == "windows-949")
+        return QByteArrayLiteral("windows-949");
     if (label == "utf8" || label == "unicode-1-1-utf-8")
         return QByteArrayLiteral("utf-8");
     // A page that declares UTF-16 in its own bytes is read as UTF-8, as browsers do.

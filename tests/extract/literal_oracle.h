@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Plain, literal versions of the cleaner's tag replacement and of the sentence division: every
+// match's text replaced everywhere with a full pass per match, and every sentence-end test
+// searching the whole text. Slow on purpose; the engine must give the same output.
+namespace oracle {
+
+// Returns a null string when the regular-expression engine reports an error.
+QString replaceHTMLTags(const QString &text);
+QString divideIntoSentences(const QString &text);
+
+// A random page: tags, comments, scripts, entities, dots, capitals, digits, accented letters.
+QString randomPage(quint32 seed, int pieces);
+// Random sentence-like text: words from a small vocabulary, full stops, capitals.
+QString randomProse(quint32 seed, int words);
+
+// The corpus pages (decoded as a file is), or an empty list when the corpus is absent.
+struct CorpusPage
+{
+    QString name; // "001"
+    QString text;
+};
+QList<CorpusPage> corpusPages();
+QString corpusDir();
+
+} // namespace oracle
