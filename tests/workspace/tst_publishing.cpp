@@ -1,0 +1,389 @@
+#include "scripted_prompts.h"
+#include "shell/error_log.h"
+#include "workspace/publishing.h"
+#include "workspace/workspace.h"
+
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+class RecordingClipboard : public Clipboard
+{
+public:
+    QStringList texts;
+    void setText(const QString &text) override { texts << text; }
+};
+
+// Writes an executable script into `folder`.
+void writeScript(const QString &folder, const QString &name, const QByteArray &body)
+{
+    QFile file(QDir(folder).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(body);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+// A fake program that writes its arguments, one a line, to <itself>.args.
+const QByteArray kRecorder = "#!/bin/sh\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\n"
+                             "/bin/mv \"$0.tmp\" \"$0.args\"\n";
+// A fake program whose start fails: its interpreter does not exist.
+const QByteArray kBroken = "#!/nonexistent/interpreter\n";
+
+enum class Target { Word, Notepad, Wordpad };
+
+// Fake programs on a PATH of their own and a desktop whose data folders the test controls.
+class FakeDesktop
+{
+public:
+    FakeDesktop()
+    {
+        m_oldPath = qgetenv("PATH");
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        m_oldDataDirs = qgetenv("XDG_DATA_DIRS");
+        QDir root(m_dir.path());
+        root.mkpath(QStringLiteral("bin"));
+        root.mkpath(QStringLiteral("data/applications"));
+        root.mkpath(QStringLiteral("system"));
+        root.mkpath(QStringLiteral("article folder"));
+        root.mkpath(QStringLiteral("app data"));
+        qputenv("PATH", bin().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", root.filePath(QStringLiteral("system")).toLocal8Bit());
+    }
+    ~FakeDesktop()
+    {
+        qputenv("PATH", m_oldPath);
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+        qputenv("XDG_DATA_DIRS", m_oldDataDirs);
+    }
+
+    QString bin() const { return QDir(m_dir.path()).filePath(QStringLiteral("bin")); }
+    QString documents() const { return QDir(m_dir.path()).filePath(QStringLiteral("article folder")); }
+    QString dataFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("app data")); }
+
+    // "name" records its arguments, "name!" fails to start.
+    void addProgram(const QString &spec)
+    {
+        const bool broken = spec.endsWith(u'!');
+        writeScript(bin(), broken ? spec.chopped(1) : spec, broken ? kBroken : kRecorder);
+    }
+
+    // The desktop's default text editor: an xdg-mime that names a desktop file with this Exec.
+    void setDefaultEditor(const QString &exec)
+    {
+        writeScript(
+            bin(), QStringLiteral("xdg-mime"),
+            "#!/bin/sh\n[ \"$1 $2 $3\" = \"query default text/plain\" ] && echo fake-editor.desktop\n");
+        QFile desktop(QDir(m_dir.path()).filePath(QStringLiteral("data/applications/fake-editor.desktop")));
+        QVERIFY(desktop.open(QIODevice::WriteOnly));
+        desktop.write("[Desktop Entry]\nType=Application\nName=Fake Editor\nExec=" + exec.toUtf8() +
+                      "\n\n[Desktop Action window]\nExec=fakeedit --other\n");
+    }
+
+    // The arguments the fake program received, once it has run.
+    QStringList argsOf(const QString &program) const
+    {
+        QFile file(QDir(bin()).filePath(program + QStringLiteral(".args")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString text = QString::fromLocal8Bit(file.readAll());
+        text.chop(1);
+        return text.split(u'\n');
+    }
+    bool ran(const QString &program) const { return QFile::exists(QDir(bin()).filePath(program + ".args")); }
+
+    QStringList documentFiles() const { return QDir(documents()).entryList(QDir::Files); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldPath;
+    QByteArray m_oldDataHome;
+    QByteArray m_oldDataDirs;
+};
+
+void publish(Publisher &publisher, Target target)
+{
+    switch (target) {
+    case Target::Word:
+        publisher.publishToWord();
+        break;
+    case Target::Notepad:
+        publisher.publishToNotepad();
+        break;
+    case Target::Wordpad:
+        publisher.publishToWordpad();
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Target)
+
+class TestPublishing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptyArticle_data();
+    void emptyArticle();
+    void targets_data();
+    void targets();
+    void blanksArePublishedUnchanged();
+    void copyToClipboard_data();
+    void copyToClipboard();
+    void desktopExec_data();
+    void desktopExec();
+};
+
+void TestPublishing::emptyArticle_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("word") << Target::Word << "There is not any data to publish to Word.";
+    QTest::newRow("notepad") << Target::Notepad << "There is not any data to publish to NotePad.";
+    QTest::newRow("wordpad") << Target::Wordpad << "There is not any data to publish to WordPad.";
+}
+
+void TestPublishing::emptyArticle()
+{
+    QFETCH(Target, target);
+    QFETCH(QString, message);
+    FakeDesktop desktop;
+    for (const char *p : {"lowriter", "abiword", "gedit"})
+        desktop.addProgram(QString::fromLatin1(p));
+
+    Workspace ws;
+    ScriptedPrompts prompts;
+    RecordingClipboard clipboard;
+    ProgramLauncher launcher;
+    Publisher publisher(ws, prompts, clipboard, launcher);
+    publisher.setDocumentFolder(desktop.documents());
+    publisher.setDataFolder(desktop.dataFolder());
+    publish(publisher, target);
+
+    QCOMPARE(prompts.texts(), QStringList{message});
+    QCOMPARE(prompts.boxes.first().icon, UserPrompts::Icon::Information);
+    QCOMPARE(clipboard.texts, QStringList{});
+    QCOMPARE(desktop.documentFiles(), QStringList{});
+    QTest::qWait(100);
+    QVERIFY(!desktop.ran("lowriter") && !desktop.ran("abiword") && !desktop.ran("gedit"));
+}
+
+void TestPublishing::targets_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QStringList>("programs");    // "name!" fails to start
+    QTest::addColumn<QString>("defaultEditor");   // Exec of the desktop's text editor, empty for none
+    QTest::addColumn<QString>("started");         // the program that must receive the document
+    QTest::addColumn<QStringList>("leadingArgs"); // its arguments before the document
+    QTest::addColumn<QString>("message");         // the one message expected, empty for none
+    QTest::addColumn<int>("loggedError");         // error number in the log, 0 for no log
+
+    const QString noWord = QStringLiteral("Microsoft Word is not installed on this system.");
+    const QString noWordpad =
+        QStringLiteral("Sorry, data cannot be published to WordPad, use Copy To ClipBoard option.");
+
+    QTest::newRow("word: Writer") << Target::Word << QStringList{"lowriter", "abiword"} << ""
+                                  << "lowriter" << QStringList{} << "" << 0;
+    QTest::newRow("word: libreoffice launcher") << Target::Word << QStringList{"libreoffice"} << ""
+                                                << "libreoffice" << QStringList{"--writer"} << "" << 0;
+    QTest::newRow("word: AbiWord when no Writer") << Target::Word << QStringList{"abiword"} << ""
+                                                  << "abiword" << QStringList{} << "" << 0;
+    QTest::newRow("word: Writer fails, AbiWord starts")
+        << Target::Word << QStringList{"lowriter!", "abiword"} << ""
+        << "abiword" << QStringList{} << "" << 0;
+    QTest::newRow("word: none") << Target::Word << QStringList{"gedit"} << ""
+                                << "" << QStringList{} << noWord << 0;
+    QTest::newRow("word: none starts") << Target::Word << QStringList{"lowriter!"} << ""
+                                       << "" << QStringList{} << noWord << 0;
+
+    QTest::newRow("wordpad: AbiWord first") << Target::Wordpad << QStringList{"lowriter", "abiword"} << ""
+                                            << "abiword" << QStringList{} << "" << 0;
+    QTest::newRow("wordpad: Writer when no AbiWord") << Target::Wordpad << QStringList{"soffice"} << ""
+                                                     << "soffice" << QStringList{"--writer"} << "" << 0;
+    QTest::newRow("wordpad: none") << Target::Wordpad << QStringList{} << ""
+                                   << "" << QStringList{} << noWordpad << 0;
+    QTest::newRow("wordpad: none starts") << Target::Wordpad << QStringList{"abiword!"} << ""
+                                          << "" << QStringList{} << noWordpad << 0;
+
+    QTest::newRow("notepad: gedit") << Target::Notepad << QStringList{"gedit", "kate"} << ""
+                                    << "gedit" << QStringList{} << "" << 0;
+    QTest::newRow("notepad: xed last") << Target::Notepad << QStringList{"xed"} << ""
+                                       << "xed" << QStringList{} << "" << 0;
+    QTest::newRow("notepad: desktop's editor first")
+        << Target::Notepad << QStringList{"gedit", "fakeedit"} << "fakeedit --new-document %U"
+        << "fakeedit" << QStringList{"--new-document"} << "" << 0;
+    QTest::newRow("notepad: desktop's editor missing")
+        << Target::Notepad << QStringList{"mousepad"} << "fakeedit %F"
+        << "mousepad" << QStringList{} << "" << 0;
+    QTest::newRow("notepad: none") << Target::Notepad << QStringList{"abiword"} << ""
+                                   << "" << QStringList{} << "53File not found" << 53;
+    QTest::newRow("notepad: start fails")
+        << Target::Notepad << QStringList{"gedit!"} << ""
+        << "" << QStringList{} << "5Invalid procedure call or argument" << 5;
+}
+
+void TestPublishing::targets()
+{
+    QFETCH(Target, target);
+    QFETCH(QStringList, programs);
+    QFETCH(QString, defaultEditor);
+    QFETCH(QString, started);
+    QFETCH(QStringList, leadingArgs);
+    QFETCH(QString, message);
+    QFETCH(int, loggedError);
+
+    FakeDesktop desktop;
+    for (const QString &p : programs)
+        desktop.addProgram(p);
+    if (!defaultEditor.isEmpty())
+        desktop.setDefaultEditor(defaultEditor);
+
+    Workspace ws;
+    const QString article = QStringLiteral("(Words  3 )\r\n\r\nCafé\r\n\r\nÜber alles ");
+    ws.setArticle(article);
+    ScriptedPrompts prompts;
+    RecordingClipboard clipboard;
+    ProgramLauncher launcher;
+    Publisher publisher(ws, prompts, clipboard, launcher);
+    publisher.setDocumentFolder(desktop.documents());
+    publisher.setDataFolder(desktop.dataFolder());
+    publish(publisher, target);
+
+    // The article always goes to the clipboard first.
+    QCOMPARE(clipboard.texts, QStringList{article});
+    QCOMPARE(prompts.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    if (!message.isEmpty()) {
+        const ScriptedPrompts::Box &box = prompts.boxes.first();
+        QCOMPARE(box.buttons, UserPrompts::Buttons::Ok);
+        if (target == Target::Notepad) {
+            QCOMPARE(box.icon, UserPrompts::Icon::None);
+            QCOMPARE(box.title, QString());
+        } else {
+            QCOMPARE(box.title, QStringLiteral("Velmora"));
+            QCOMPARE(box.icon,
+                     target == Target::Word ? UserPrompts::Icon::None : UserPrompts::Icon::Information);
+        }
+    }
+
+    const QString log = errorLogPath(desktop.dataFolder());
+    QCOMPARE(ws.errorReported, loggedError != 0);
+    QCOMPARE(QFile::exists(log), loggedError != 0);
+    if (loggedError) {
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\r\nSource: imgSearch_Click" + QByteArray::number(loggedError) +
+                                        "\r\n"));
+    }
+
+    if (started.isEmpty()) {
+        QCOMPARE(publisher.lastDocument(), QString());
+        QCOMPARE(desktop.documentFiles(), QStringList{}); // nothing left behind
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.ran(started), 10000);
+    const QString document = publisher.lastDocument();
+    QCOMPARE(desktop.argsOf(started), QStringList(leadingArgs) << document);
+    QVERIFY(document.startsWith(desktop.documents() + u'/'));
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), article.toUtf8());
+    QCOMPARE(desktop.documentFiles().size(), 1);
+    for (const QString &p : programs) {
+        if (p != started)
+            QVERIFY(!desktop.ran(p));
+    }
+}
+
+void TestPublishing::blanksArePublishedUnchanged()
+{
+    FakeDesktop desktop;
+    for (const char *p : {"lowriter", "abiword", "gedit"})
+        desktop.addProgram(QString::fromLatin1(p));
+    Workspace ws;
+    ws.setArticle(QStringLiteral("   "));
+    ScriptedPrompts prompts;
+    RecordingClipboard clipboard;
+    ProgramLauncher launcher;
+    Publisher publisher(ws, prompts, clipboard, launcher);
+    publisher.setDocumentFolder(desktop.documents());
+    publisher.setDataFolder(desktop.dataFolder());
+
+    for (Target target : {Target::Word, Target::Notepad, Target::Wordpad}) {
+        publish(publisher, target);
+        QFile file(publisher.lastDocument());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("   "));
+    }
+    QCOMPARE(prompts.boxes.size(), 0);
+    QCOMPARE(clipboard.texts, (QStringList{"   ", "   ", "   "}));
+    QTRY_VERIFY(desktop.ran("lowriter") && desktop.ran("gedit") && desktop.ran("abiword"));
+}
+
+void TestPublishing::copyToClipboard_data()
+{
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("message");
+    const QString none = QStringLiteral("There is not any data to copy to the clipboard.");
+    QTest::newRow("empty") << "" << none;
+    QTest::newRow("blanks") << "   " << none;
+    QTest::newRow("text") << "(Words  1 )\r\n\r\nx"
+                          << "Text Preview is copied to clipboard.";
+    QTest::newRow("line break only") << "\r\n"
+                                     << "Text Preview is copied to clipboard.";
+}
+
+void TestPublishing::copyToClipboard()
+{
+    QFETCH(QString, article);
+    QFETCH(QString, message);
+    Workspace ws;
+    ws.setArticle(article);
+    ScriptedPrompts prompts;
+    prompts.answers = {UserPrompts::Answer::Cancel};
+    RecordingClipboard clipboard;
+    ProgramLauncher launcher;
+    Publisher publisher(ws, prompts, clipboard, launcher);
+    publisher.copyToClipboard();
+    QCOMPARE(clipboard.texts, QStringList{article});
+    QCOMPARE(prompts.texts(), QStringList{message});
+    QCOMPARE(prompts.boxes.first().icon, UserPrompts::Icon::Information);
+    QCOMPARE(prompts.boxes.first().buttons, UserPrompts::Buttons::OkCancel);
+    QCOMPARE(prompts.boxes.first().title, QString());
+}
+
+void TestPublishing::desktopExec_data()
+{
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QStringList>("command"); // for the file "/f/a b.txt"
+
+    const QString f = QStringLiteral("/f/a b.txt");
+    QTest::newRow("file list code") << "gedit %U" << QStringList{"gedit", f};
+    QTest::newRow("options kept") << "kate -b %U" << QStringList{"kate", "-b", f};
+    QTest::newRow("quoted program") << "\"/opt/My Editor/edit\" --new-window %f"
+                                    << QStringList{"/opt/My Editor/edit", "--new-window", f};
+    QTest::newRow("no file code: file appended") << "mousepad" << QStringList{"mousepad", f};
+    QTest::newRow("other codes dropped") << "editor %i %c %k" << QStringList{"editor", f};
+    QTest::newRow("code inside an argument") << "editor --file=%f" << QStringList{"editor", "--file=" + f};
+    QTest::newRow("percent sign") << "editor 100%%" << QStringList{"editor", "100%", f};
+    QTest::newRow("file only once") << "editor %F %U" << QStringList{"editor", f};
+    QTest::newRow("quotes and escapes are not a shell")
+        << "sh -c \"echo \\\"a b\\\" \\$HOME; rm x\""
+        << QStringList{"sh", "-c", "echo \"a b\" $HOME; rm x", f};
+    QTest::newRow("unclosed quote") << "editor \"abc" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestPublishing::desktopExec()
+{
+    QFETCH(QString, exec);
+    QFETCH(QStringList, command);
+    QCOMPARE(desktopExecCommand(splitDesktopExec(exec), QStringLiteral("/f/a b.txt")), command);
+}
+
+QTEST_GUILESS_MAIN(TestPublishing)
+#include "tst_publishing.moc"
