@@ -12,7 +12,8 @@ namespace oracle {
 namespace {
 
 const char *const kSpace =
-    "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]";
+    "[\\t\\n\\x{0B}\\f\\r "
+    "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]";
 
 QString withSpace(QString pattern)
 {
@@ -120,18 +121,74 @@ QString divideIntoSentences(const QString &text)
 
 QString randomPage(quint32 seed, int pieces)
 {
-    static const QStringList bits = {
-        "<p>", "</p>", "<div class=box>", "</div>", "<br>", "<BR/>", "<a href='x.html'>", "</a>", "<b>",
-        "</b>", "<span style='color:red'>", "</span>", "<!-- note -->", "<!--", "-->", "<script>var a=1;</script>",
-        "<SCRIPT type=x>if(a<b){}</SCRIPT>", "<style>p{}</style>", "<noscript>No.</noscript>", "<title>Page</title>",
-        "<title lang=en>T</title>", "&nbsp;", "&NBSP;", "&amp;", "&amp;lt;", "&lt;", "&gt;", "&quot;", "&#8217;",
-        "&#8220;", "&copy;", "&&#169;", "&&&#x;", "&foo;", "\u201C", "\u201D", "\u2013", "\u00E9", "\u00C4",
-        "\u00E2\u20AC\u2122", "\u2019", " class=item", "class=x", "  ", "\r\n", "\n\r\n\r", "\t", " v:shape=\"a\"",
-        "<o:p></o:p>", "<td>&nbsp;</td>", "<i><b>&nbsp;</b></i>", "<", ">", ". ", ".", ". ", ". ", "Manimetatag",
-        "<p class=lead>", "<img src=\"a.png\">", "</body>", "<body>", "42", "7"};
-    static const QStringList words = {"The", "river", "flows", "Quietly", "past", "old", "Mills", "and", "bridges",
-                                      "Every", "morning", "fishermen", "gather", "near", "the", "water", "A",
-                                      "long", "winter", "ended", "early", "This", "town", "remembers"};
+    static const QStringList bits = {"<p>",
+                                     "</p>",
+                                     "<div class=box>",
+                                     "</div>",
+                                     "<br>",
+                                     "<BR/>",
+                                     "<a href='x.html'>",
+                                     "</a>",
+                                     "<b>",
+                                     "</b>",
+                                     "<span style='color:red'>",
+                                     "</span>",
+                                     "<!-- note -->",
+                                     "<!--",
+                                     "-->",
+                                     "<script>var a=1;</script>",
+                                     "<SCRIPT type=x>if(a<b){}</SCRIPT>",
+                                     "<style>p{}</style>",
+                                     "<noscript>No.</noscript>",
+                                     "<title>Page</title>",
+                                     "<title lang=en>T</title>",
+                                     "&nbsp;",
+                                     "&NBSP;",
+                                     "&amp;",
+                                     "&amp;lt;",
+                                     "&lt;",
+                                     "&gt;",
+                                     "&quot;",
+                                     "&#8217;",
+                                     "&#8220;",
+                                     "&copy;",
+                                     "&&#169;",
+                                     "&&&#x;",
+                                     "&foo;",
+                                     "\u201C",
+                                     "\u201D",
+                                     "\u2013",
+                                     "\u00E9",
+                                     "\u00C4",
+                                     "\u00E2\u20AC\u2122",
+                                     "\u2019",
+                                     " class=item",
+                                     "class=x",
+                                     "  ",
+                                     "\r\n",
+                                     "\n\r\n\r",
+                                     "\t",
+                                     " v:shape=\"a\"",
+                                     "<o:p></o:p>",
+                                     "<td>&nbsp;</td>",
+                                     "<i><b>&nbsp;</b></i>",
+                                     "<",
+                                     ">",
+                                     ". ",
+                                     ".",
+                                     ". ",
+                                     ". ",
+                                     "Manimetatag",
+                                     "<p class=lead>",
+                                     "<img src=\"a.png\">",
+                                     "</body>",
+                                     "<body>",
+                                     "42",
+                                     "7"};
+    static const QStringList words = {"The",    "river", "flows",   "Quietly", "past",    "old",
+                                      "Mills",  "and",   "bridges", "Every",   "morning", "fishermen",
+                                      "gather", "near",  "the",     "water",   "A",       "long",
+                                      "winter", "ended", "early",   "This",    "town",    "remembers"};
     QRandomGenerator rng(seed);
     QString page;
     for (int k = 0; k < pieces; ++k) {
@@ -145,9 +202,30 @@ QString randomPage(quint32 seed, int pieces)
 
 QString randomProse(quint32 seed, int count)
 {
-    static const QStringList words = {"The", "quiet", "river", "flows", "past", "Old", "mills", "and", "a",
-                                      "Bridge", "every", "Morning", "near", "\u00C9cole", "water", "It", "is",
-                                      "long", "\u201CQuoted\u201D", "x", "B", "fishermen", "gather", "To"};
+    static const QStringList words = {"The",
+                                      "quiet",
+                                      "river",
+                                      "flows",
+                                      "past",
+                                      "Old",
+                                      "mills",
+                                      "and",
+                                      "a",
+                                      "Bridge",
+                                      "every",
+                                      "Morning",
+                                      "near",
+                                      "\u00C9cole",
+                                      "water",
+                                      "It",
+                                      "is",
+                                      "long",
+                                      "\u201CQuoted\u201D",
+                                      "x",
+                                      "B",
+                                      "fishermen",
+                                      "gather",
+                                      "To"};
     QRandomGenerator rng(seed);
     QString text;
     for (int k = 0; k < count; ++k) {

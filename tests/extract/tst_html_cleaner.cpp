@@ -26,16 +26,25 @@ void TestHtmlCleaner::extractBody_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("body");
-    QTest::newRow("no body start tag") << "<html><p>Text</p></body></html>" << "";
-    QTest::newRow("capitals and attributes") << "<HTML><BODY class=\"x\" onload='f()'>Hi</BODY>" << "Hi";
-    QTest::newRow("any <body prefix") << "<bodyguard>Text</body>" << "Text";
-    QTest::newRow("runs to the last end tag") << "<body>a</body>b</body>c" << "a</body>b";
-    QTest::newRow("no end tag") << "<body> open to the end " << "open to the end";
-    QTest::newRow("end tag before start tag") << "</body><body>after" << "after";
+    QTest::newRow("no body start tag") << "<html><p>Text</p></body></html>"
+                                       << "";
+    QTest::newRow("capitals and attributes") << "<HTML><BODY class=\"x\" onload='f()'>Hi</BODY>"
+                                             << "Hi";
+    QTest::newRow("any <body prefix") << "<bodyguard>Text</body>"
+                                      << "Text";
+    QTest::newRow("runs to the last end tag") << "<body>a</body>b</body>c"
+                                              << "a</body>b";
+    QTest::newRow("no end tag") << "<body> open to the end "
+                                << "open to the end";
+    QTest::newRow("end tag before start tag") << "</body><body>after"
+                                              << "after";
     // An end tag right after the start tag is "no end tag after it": the body runs to the end.
-    QTest::newRow("empty body runs to the end") << "<body></body>" << "</body>";
-    QTest::newRow("spaces trimmed, line breaks kept") << "<body>\n  text \t </body>" << "\n  text \t";
-    QTest::newRow("start tag without >") << "<body" << "";
+    QTest::newRow("empty body runs to the end") << "<body></body>"
+                                                << "</body>";
+    QTest::newRow("spaces trimmed, line breaks kept") << "<body>\n  text \t </body>"
+                                                      << "\n  text \t";
+    QTest::newRow("start tag without >") << "<body"
+                                         << "";
 }
 
 void TestHtmlCleaner::extractBody()
@@ -50,7 +59,8 @@ void TestHtmlCleaner::replaceTags_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     const QString m = QStringLiteral("manimetatag");
-    QTest::newRow("line-break tag joins words") << "one<br>two" << "one" + m + "two";
+    QTest::newRow("line-break tag joins words") << "one<br>two"
+                                                << "one" + m + "two";
     QTest::newRow("only tags") << "<p><b></b></p>" << m + m + m + m;
     QTest::newRow("comment and script") << "a<!-- x <b> -->b<script src=1>if (a<b) x();</script>c"
                                         << "a" + m + "b" + m + "c";
@@ -60,16 +70,22 @@ void TestHtmlCleaner::replaceTags_data()
         << "<p class=lead>Write class=lead here" << m + "Write" + m + " here";
     QTest::newRow("case ignored in replacement") << "<B>bold</b> and <b>" << m + "bold" + m + " and " + m;
     QTest::newRow("style attribute inside a tag") << "<p  style='x'>T</p>" << m + "T" + m;
-    QTest::newRow("vml attribute") << "x \t v:shape=\"a b\" y" << "x" + m + " y";
-    QTest::newRow("unclosed pieces stay") << "a <!-- b <script c" << "a <!-- b <script c";
-    QTest::newRow("LF CR pairs") << "a\n\r\n\rb\n\rc" << "a" + m + "b\n\rc";
+    QTest::newRow("vml attribute") << "x \t v:shape=\"a b\" y"
+                                   << "x" + m + " y";
+    QTest::newRow("unclosed pieces stay") << "a <!-- b <script c"
+                                          << "a <!-- b <script c";
+    QTest::newRow("LF CR pairs") << "a\n\r\n\rb\n\rc"
+                                 << "a" + m + "b\n\rc";
     // Replacing the earlier match's text destroys the later match: the later one changes nothing.
     QTest::newRow("earlier match destroys a later one")
-        << QString("<r> <q <r>" + QString("<i>x").repeated(14)) << QString(m + " <q " + m + QString(m + "x").repeated(14));
+        << QString("<r> <q <r>" + QString("<i>x").repeated(14))
+        << QString(m + " <q " + m + QString(m + "x").repeated(14));
     // A short match text found inside a longer one that is replaced first.
     QTest::newRow("later match inside an earlier one")
-        << QString("<q <r> <r>" + QString("<i>x").repeated(14)) << QString(m + " " + m + QString(m + "x").repeated(14));
-    QTest::newRow("stray brackets") << "a > b < c" << "a > b < c";
+        << QString("<q <r> <r>" + QString("<i>x").repeated(14))
+        << QString(m + " " + m + QString(m + "x").repeated(14));
+    QTest::newRow("stray brackets") << "a > b < c"
+                                    << "a > b < c";
 }
 
 void TestHtmlCleaner::replaceTags()
@@ -93,13 +109,20 @@ void TestHtmlCleaner::replaceEntities_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nbsp deleted, capital one kept") << "a&nbsp;b &NBSP;c" << "ab &NBSP;c";
-    QTest::newRow("double escape loses one level") << "&amp;amp; &amp;lt;" << "&amp; <";
-    QTest::newRow("quotes become entity text") << "\u201Cq\u201D \u2013" << "&ldquo;q&rdquo; &mdash;";
-    QTest::newRow("numeric entities") << "&#8217;&#8230;&#8482;" << "\u2019\u2026\u2122";
-    QTest::newRow("case ignored") << "&COPY; &Quot;" << "\u00A9 \"";
-    QTest::newRow("mojibake apostrophe") << "it\u00E2\u20AC\u2122s" << "it's";
-    QTest::newRow("en dash entity round trip") << "&#8211;" << "\u2013";
+    QTest::newRow("nbsp deleted, capital one kept") << "a&nbsp;b &NBSP;c"
+                                                    << "ab &NBSP;c";
+    QTest::newRow("double escape loses one level") << "&amp;amp; &amp;lt;"
+                                                   << "&amp; <";
+    QTest::newRow("quotes become entity text") << "\u201Cq\u201D \u2013"
+                                               << "&ldquo;q&rdquo; &mdash;";
+    QTest::newRow("numeric entities") << "&#8217;&#8230;&#8482;"
+                                      << "\u2019\u2026\u2122";
+    QTest::newRow("case ignored") << "&COPY; &Quot;"
+                                  << "\u00A9 \"";
+    QTest::newRow("mojibake apostrophe") << "it\u00E2\u20AC\u2122s"
+                                         << "it's";
+    QTest::newRow("en dash entity round trip") << "&#8211;"
+                                               << "\u2013";
 }
 
 void TestHtmlCleaner::replaceEntities()

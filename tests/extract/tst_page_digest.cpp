@@ -1,0 +1,402 @@
+#include "extract/html_cleaner.h"
+#include "extract/page_decoder.h"
+#include "extract/page_digest.h"
+#include "literal_oracle.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+const QString kMarker = QStringLiteral("DivideKeywordParagraphFromHere");
+const QString P = QStringLiteral("\u00B6");
+
+// A sentence of the given length that passes every filter: capital first, full stop last.
+QString sentence(int length, QChar letter = u'a')
+{
+    QString s = QStringLiteral("Some");
+    while (s.size() < length - 1)
+        s += (s.size() % 6 == 5) ? QChar(u' ') : letter;
+    if (s.endsWith(u' '))
+        s[s.size() - 1] = letter;
+    return s + u'.';
+}
+
+// The text that the sentence division sees for a page.
+QString prepared(const QString &page)
+{
+    QString t = ReplaceHTMLEntities(ReplaceHTMLTags(". " + ExtractBodyHTML(page)));
+    t = trimBlanks(t);
+    QString out;
+    for (QChar c : t) {
+        if (c.unicode() >= 0x20)
+            out += c;
+    }
+    out.replace(QStringLiteral("manimetatag"), QStringLiteral(". "));
+    while (out.contains(QStringLiteral("  ")))
+        out.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return out;
+}
+
+} // namespace
+
+class TestPageDigest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windows1252Codes_data();
+    void windows1252Codes();
+    void divide_data();
+    void divide();
+    void divideMatchesOracle();
+    void invalidCharacter_data();
+    void invalidCharacter();
+    void invalidLength();
+    void digest_data();
+    void digest();
+    void corpusDigests();
+    void digestForStore_data();
+    void digestForStore();
+    void patternFailureIsReported();
+    void badInput_data();
+    void badInput();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestPageDigest::windows1252Codes_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("code");
+    QTest::newRow("ASCII") << "z" << int('z');
+    QTest::newRow("euro") << "\u20AC" << 0x80;
+    QTest::newRow("right single quote") << "\u2019" << 0x92;
+    QTest::newRow("Latin-1 range") << "\u00E9" << 0xE9;
+    QTest::newRow("no-break space") << "\u00A0" << 0xA0;
+    QTest::newRow("not encodable: CJK") << "\u4E2D" << int('?');
+    QTest::newRow("not encodable: Cyrillic") << "\u0416" << int('?');
+    QTest::newRow("not encodable: C1 control") << "\u0085" << int('?');
+}
+
+void TestPageDigest::windows1252Codes()
+{
+    QFETCH(QString, character);
+    QFETCH(int, code);
+    QCOMPARE(windows1252Code(character.at(0)), code);
+}
+
+void TestPageDigest::divide_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString a = sentence(30);
+    const QString b = sentence(40, u'b');
+    QTest::newRow("two sentences") << a + " " + b << P + a + P + b + P;
+    QTest::newRow("lower-case next word joins") << a + " and more." << P + a + " and more." + P;
+    QTest::newRow("digit next joins") << a + " 3 more." << P + a + " 3 more." + P;
+    QTest::newRow("quote next joins") << a + " \"Q\" more." << P + a + " \"Q\" more." + P;
+    QTest::newRow("accented capital next joins") << a + " \u00C9cole." << P + a + " \u00C9cole." + P;
+    QTest::newRow("short piece merges") << "Short. Then " + b << P + "Short. Then " + b + P;
+    QTest::newRow("no full stop") << "No stop at all" << P + "No stop at all" + P;
+    QTest::newRow("no space after stop") << a + b << P + a + b + P;
+    // The second "a" is followed by a capital, but its first occurrence is followed by "and":
+    // it is not an end there and runs on into the next sentence.
+    const QString c = sentence(35, u'c');
+    QTest::newRow("repeated sentence judged at first occurrence")
+        << a + " and " + b + " " + a + " " + c << P + a + " and " + b + P + a + " " + c + P;
+    QTest::newRow("case ignored in first occurrence") << a.toUpper() + " and " + b + " " + a + " " + c
+                                                      << P + a.toUpper() + " and " + b + P + a + " " + c + P;
+}
+
+void TestPageDigest::divide()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(oracle::divideIntoSentences(text), expected);
+    QCOMPARE(DivideIntoSentences(text), expected);
+}
+
+void TestPageDigest::divideMatchesOracle()
+{
+    for (quint32 seed = 1; seed <= 500; ++seed) {
+        const QString text = oracle::randomProse(seed, 20 + int(seed % 13) * 40);
+        if (DivideIntoSentences(text) != oracle::divideIntoSentences(text))
+            QFAIL(qPrintable(QStringLiteral("prose seed %1 differs").arg(seed)));
+    }
+    for (quint32 seed = 1; seed <= 200; ++seed) {
+        const QString text = prepared(oracle::randomPage(seed, 300));
+        if (DivideIntoSentences(text) != oracle::divideIntoSentences(text))
+            QFAIL(qPrintable(QStringLiteral("page seed %1 differs").arg(seed)));
+    }
+    const auto pages = oracle::corpusPages();
+    for (const auto &page : pages) {
+        if (page.text.size() >= 200000)
+            continue;
+        const QString text = prepared(page.text);
+        QVERIFY2(DivideIntoSentences(text) == oracle::divideIntoSentences(text), qPrintable(page.name));
+    }
+}
+
+void TestPageDigest::invalidCharacter_data()
+{
+    QTest::addColumn<QString>("sentenceText");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("plain") << "A plain sentence." << true;
+    QTest::newRow("digit") << "In 1999 it rained." << false;
+    QTest::newRow("right single quote") << "It\u2019s late." << false;
+    QTest::newRow("copyright sign") << "Made \u00A9 here." << false;
+    QTest::newRow("accented letter") << "Caf\u00E9 open." << false;
+    QTest::newRow("brace") << "A {b} c." << false;
+    QTest::newRow("tilde") << "A ~ b." << false;
+    QTest::newRow("not encodable counts as ?") << "Chinese \u4E2D text." << true;
+    QTest::newRow("entity text") << "A &ldquo;b&rdquo; c." << true;
+}
+
+void TestPageDigest::invalidCharacter()
+{
+    QFETCH(QString, sentenceText);
+    QFETCH(bool, kept);
+    const QString input = P + "First one." + P + sentenceText + P + "Last one." + P;
+    const QString expected = P + "\r\nFirst one." + P + "\r\n" +
+                             (kept ? sentenceText + P + "\r\n" : QString()) + "Last one." + P + "\r\n";
+    QCOMPARE(RemoveSentenceWithInvalidCharacter(input), expected);
+    QCOMPARE(RemoveControlCharacters("a\tb\r\nc\x01" + QString(QChar(0)) + "d\u0085"), QString("abcd\u0085"));
+}
+
+void TestPageDigest::invalidLength()
+{
+    // First sentence: CR LF + sentence, 47..500 characters; later ones "¶" CR LF + sentence.
+    const QString s45 = sentence(45), s44 = sentence(44), s43 = sentence(43), s497 = sentence(497),
+                  s498 = sentence(498);
+    QCOMPARE(RemoveSentenceWithInvalidLength(P + "\r\n" + s45 + P + "\r\n"), "\r\n" + s45);
+    QCOMPARE(RemoveSentenceWithInvalidLength(P + "\r\n" + s44 + P + "\r\n"), QString());
+    QCOMPARE(
+        RemoveSentenceWithInvalidLength(P + "\r\n" + s45 + P + "\r\n" + s44 + P + "\r\n" + s43 + P + "\r\n"),
+        "\r\n" + s45 + P + "\r\n" + s44);
+    QCOMPARE(RemoveSentenceWithInvalidLength(P + "\r\n" + s45 + P + "\r\n" + s497 + P + "\r\n" + s498 + P +
+                                             "\r\n"),
+             "\r\n" + s45 + P + "\r\n" + s497);
+    QCOMPARE(RemoveSentenceWithInvalidLength(P + "\r\n"), QString());
+}
+
+void TestPageDigest::digest_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("expected");
+    const QString a = sentence(50);
+    const QString b = sentence(60, u'b');
+    QTest::newRow("nothing but markup") << "<html><body><p>Hi.</p></body></html>" << kMarker;
+    QTest::newRow("keywords, title, description")
+        << "<html><head><title> Head </title><meta name=\"keywords\" content=\"k1, k2\">"
+           "<meta name=\"description\" content=\"" +
+               a + "\"></head><body><p>" + b + "</p></body></html>"
+        << "k1, k2" + kMarker + "\r\nHead. " + a + "." + P + "\r\n" + b + ". ";
+    QTest::newRow("attribute ending in keywords, single quotes read on")
+        << "<meta name=\"news_keywords\" content='x, y'><a title=\"z\"><body>" + a + "</body>"
+        << "x, y'><a title=" + kMarker + "\r\n. " + a;
+    QTest::newRow("title with attributes gives no prefix")
+        << "<title id=t>Not used</title><body>" + a + "</body>" << kMarker + "\r\n. " + a;
+    QTest::newRow("sentence with a digit dropped")
+        << "<body>" + a + " In 1999 there was rain and more rain all through the year. " + b + "</body>"
+        << kMarker + "\r\n. " + a + P + "\r\n" + b;
+    QTest::newRow("literal quotes survive without the characters")
+        << "<body>" + a + " The \u201Cquoted\u201D word stays in this rather long sentence. </body>"
+        << kMarker + "\r\n. " + a + P + "\r\nThe quoted word stays in this rather long sentence.";
+    QTest::newRow("first sentence with a digit: next one starts with CR LF")
+        << "<body>" + a.left(20) + "7" + a.mid(21) + " " + b + "</body>" << kMarker + "\r\n" + b;
+    QTest::newRow("first sentence too short: pilcrow first")
+        << "<body>Short but a real sentence here. " + b + "</body>" << kMarker + P + "\r\n" + b;
+    QTest::newRow("tag between words breaks the sentence")
+        << "<body>" + a.chopped(1) + "<br>" + b + "</body>" << kMarker + "\r\n. " + a + P + "\r\n" + b;
+    QTest::newRow("keywords without closing quote read to the end")
+        << "<body>x</body><meta name=\"keywords\" content=\"abc"
+        << "abc" + kMarker;
+}
+
+void TestPageDigest::digest()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, expected);
+    QCOMPARE(GetPageDigest(page), expected);
+}
+
+void TestPageDigest::corpusDigests()
+{
+    // Pages whose expected digest does not follow the decoding rules (see the comment per page).
+    const QHash<QString, QString> knownDisagreements = {
+        // Declared gb2312 in the first 1024 bytes, stored as UTF-8. Browsers read the gb2312
+        // label as GBK; the expected file was made with a strict GB2312 decoder.
+        {QStringLiteral("115"), QStringLiteral("gb2312 label read as GBK")},
+    };
+    const auto pages = oracle::corpusPages();
+    if (pages.isEmpty())
+        QSKIP("corpus folder not found");
+    int compared = 0;
+    for (const auto &page : pages) {
+        QFile file(oracle::corpusDir() + "/expected/" + page.name + ".digest");
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString expected = QString::fromUtf8(file.readAll());
+        const QString actual = GetPageDigest(page.text);
+        if (knownDisagreements.contains(page.name)) {
+            QVERIFY2(actual != expected, qPrintable(page.name + ": now agrees; remove it from the table"));
+            continue;
+        }
+        if (actual != expected) {
+            qsizetype at = 0;
+            while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("%1 differs at %2: got \"%3\", expected \"%4\"")
+                                 .arg(page.name)
+                                 .arg(at)
+                                 .arg(actual.mid(qMax<qsizetype>(0, at - 30), 80),
+                                      expected.mid(qMax<qsizetype>(0, at - 30), 80))));
+        }
+        ++compared;
+    }
+    QVERIFY(compared > 0);
+}
+
+void TestPageDigest::digestForStore_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("keywordPart");
+    QTest::addColumn<QString>("bodyPart");
+    using O = PageDigestResult::Outcome;
+    const QString a = sentence(50);
+    const QString filler = "<body>" + a + "</body><!--";
+    QTest::newRow("199999 characters processed")
+        << filler + QString(199999 - filler.size() - 3, u'x') + "-->" << int(O::Store) << ""
+        << "\r\n. " + a;
+    QTest::newRow("200000 characters skipped") << QString(200000, u'x') << int(O::TooLong) << ""
+                                               << "";
+    QTest::newRow("marker alone not stored") << "<body>x</body>" << int(O::TooShort) << ""
+                                             << "";
+    QTest::newRow("keywords only") << "<meta name=\"keywords\" content=\"k\">" << int(O::Store) << "k"
+                                   << "";
+    QTest::newRow("empty keyword part") << "<body>" + a + "</body>" << int(O::Store) << ""
+                                        << "\r\n. " + a;
+    QTest::newRow("cut at the first marker, case ignored")
+        << "<meta name=\"keywords\" content=\"a dividekeywordparagraphfromhere b\">" << int(O::Store) << "a "
+        << " b" + kMarker;
+}
+
+void TestPageDigest::digestForStore()
+{
+    QFETCH(QString, page);
+    QFETCH(int, outcome);
+    QFETCH(QString, keywordPart);
+    QFETCH(QString, bodyPart);
+    const PageDigestResult result = velmora::digestForStore(page);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.parts.keywordPart, keywordPart);
+    QCOMPARE(result.parts.bodyPart, bodyPart);
+}
+
+void TestPageDigest::patternFailureIsReported()
+{
+    // The alternation form of a lazy body hits the JIT stack limit on a long comment; the
+    // engine's error must surface instead of ending the search as if nothing more matched.
+    const QRegularExpression fragile(QStringLiteral("<!--(\\w|\\W)+?-->"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QString text = "<!-- a --> <!--" + QString(150000, u'x') + "-->";
+    QVERIFY_THROWS_EXCEPTION(PatternFailure, detail::collectMatches(fragile, text));
+}
+
+void TestPageDigest::badInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray body = "<html><body>";
+    QTest::newRow("invalid UTF-8") << body +
+                                          QByteArray("Caf\xC3 \xFF\xFE bad \xE2\x82 bytes. ").repeated(2000);
+    QTest::newRow("NUL bytes") << body + QByteArray("A\0B\0C. ", 8).repeated(5000);
+    QTest::newRow("one unclosed comment") << body + "<!--" + QByteArray(199000, 'x');
+    QTest::newRow("100000 <") << body + QByteArray(100000, '<');
+    QTest::newRow("100000 < then >") << body + QByteArray(99000, '<') + ">";
+    QTest::newRow("single 199999-character word") << QByteArray("<body>") + QByteArray(199993, 'W');
+    QTest::newRow("nested script tags")
+        << body + QByteArray("<script>").repeated(10000) + QByteArray("</script>x").repeated(10000);
+    QTest::newRow("unclosed comments") << body + QByteArray("<!-- a").repeated(30000);
+    QTest::newRow("unclosed scripts") << body + QByteArray("<script a").repeated(20000);
+    QTest::newRow("150000 comment and script")
+        << body + "<!--" + QByteArray(150000, 'c') + "--><script>" + QByteArray(45000, 's') + "</script>";
+    QTest::newRow("spaces before class=") << body + QByteArray(100000, ' ') + "class=";
+    QTest::newRow("spaces before style='") << body + QByteArray(100000, ' ') + "style='x";
+    QTest::newRow("spaces before v:") << body + QByteArray(100000, ' ') + "v:x=\"y";
+    QTest::newRow("tabs before style= repeated") << body + QByteArray("\t\t\t style='").repeated(15000);
+    QTest::newRow("100000 &") << body + QByteArray(100000, '&');
+    QTest::newRow("& runs before #") << body + QByteArray("&&&&&&&&&#").repeated(15000);
+    QTest::newRow("consecutive tags before &nbsp;") << body + QByteArray("<b>").repeated(40000) + "&nbsp;x";
+    QTest::newRow("many tags") << body + QByteArray("<i>A word. ").repeated(18000);
+    QTest::newRow("repeated sentence starts")
+        << body + QByteArray("Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b. ").repeated(5000);
+    QTest::newRow("dots") << body + QByteArray(". ").repeated(99000);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestPageDigest::badInput()
+{
+    QFETCH(QByteArray, bytes);
+    QElapsedTimer timer;
+    timer.start();
+    const QString text = decodePage(bytes);
+    PageDigestResult result;
+    try {
+        result = velmora::digestForStore(text);
+    } catch (...) {
+        QFAIL("the page step threw");
+    }
+    const qint64 ms = timer.elapsed();
+    qInfo("%s: %lld ms, outcome %d", QTest::currentDataTag(), ms, int(result.outcome));
+    QVERIFY2(ms < 3000, qPrintable(QStringLiteral("took %1 ms").arg(ms)));
+}
+
+void TestPageDigest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    const QString page = QStringLiteral(VELMORA_TEST_DATA) + "/latin1_page.html";
+    const QByteArray expected =
+        QString("caf\u00E9" + kMarker + "\r\n. A sentence long enough to be kept by every filter here.")
+            .toUtf8();
+    QTest::newRow("file") << QStringList{"digest", page} << 0 << expected;
+    QTest::newRow("charset option")
+        << QStringList{"digest", "--charset", "utf-8", page} << 0
+        << QString("caf\uFFFD" + kMarker + "\r\n. A sentence long enough to be kept by every filter here.")
+               .toUtf8();
+    QTest::newRow("missing file") << QStringList{"digest", "/nonexistent/page.html"} << 1 << QByteArray();
+    QTest::newRow("no file") << QStringList{"digest"} << 2 << QByteArray();
+    QTest::newRow("charset without name") << QStringList{"digest", "--charset"} << 2 << QByteArray();
+    QTest::newRow("two files") << QStringList{"digest", page, page} << 2 << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"digest", "--x", page} << 2 << QByteArray();
+}
+
+void TestPageDigest::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    const QString cli = QStringLiteral(VELMORA_BINARY_DIR) + "/velmora-cli";
+    if (!QFile::exists(cli))
+        QSKIP("velmora-cli is not built");
+    QProcess process;
+    process.start(cli, args);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(process.readAllStandardOutput(), output);
+    const QByteArray err = process.readAllStandardError();
+    if (exitCode == 1)
+        QCOMPARE(err.count('\n'), 1);
+    if (exitCode == 2)
+        QVERIFY(err.contains("usage"));
+}
+
+QTEST_GUILESS_MAIN(TestPageDigest)
+#include "tst_page_digest.moc"
