@@ -106,6 +106,7 @@ int runShow(const QStringList &args)
     ProjectData data;
     QString error;
     if (!readProjectFile(path, &data, &error)) {
+        error.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QByteArray line = QStringLiteral("velmora-cli: %1\n").arg(error).toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return 1;
