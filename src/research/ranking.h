@@ -1,0 +1,57 @@
+#pragma once
+
+#include "workspace/options.h"
+#include "workspace/sentence_list.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// The keyword box text with each of \ / : * ? " < > | replaced by one blank.
+QString ReplaceInvalidCharacterFromSearchTextBox(const QString &text);
+
+// The search query of a keyword box text: the text split at every single blank and joined with
+// "+" (so runs of blanks give runs of "+", and a leading blank a leading "+").
+QString buildSearchQuery(const QString &keywordText);
+
+// Rewrites one sentence record as the list shows it: inner dots become blanks and the record
+// ends in exactly one "."; brackets, braces, angle brackets and "*" become blanks; "--" runs
+// collapse to "-"; runs of blanks collapse to one blank.
+QString normaliseCandidate(const QString &record);
+
+// The search keyword as ranking uses it: every "." replaced by a blank, then trimmed.
+QString dotlessKeyword(const QString &searchKeyword);
+
+// The keyword words: the dotless keyword split at single blanks, empty pieces included.
+QStringList keywordWords(const QString &dotlessKeyword);
+
+// The tier (1, 2 or 3) of a normalised record.
+//  1: the record begins with the whole dotless keyword (case ignored); so always for an empty
+//     keyword, otherwise in practice only for a keyword made of the first digits of the page number;
+//  2: some keyword word of three or more characters occurs in the record's sentence text
+//     (case ignored);
+//  3: every other record.
+int candidateTier(const QString &normalisedRecord, const QString &dotlessKeyword, const QStringList &words);
+
+// The sentence limit of the options: 50, 100, or 30000 for "Maximum".
+int sentenceLimit(const Options &options);
+
+// Normalises and tiers the records of the pool (pool order within each tier) and returns the
+// rows to append to the sentence list: tier 1, then tier 2, then tier 3, up to limit + 1 rows.
+// Each row's url is the result URL whose 1-based number is the record's page number. A record
+// whose page number selects no URL of this run (a page file left by an earlier run) is dropped
+// and not counted.
+QList<SentenceList::Row> rankCandidates(const QStringList &pool, const QString &searchKeyword,
+                                        const QStringList &resultUrls, int limit);
+
+// Positions (0-based, ascending) that Redundancy removes from a list of texts. Walking the list
+// from the top, every item removes the last remaining later copy of its text (exact comparison),
+// so of k equal texts the first ceil(k / 2) stay. Linear time.
+QList<int> redundantPositions(const QStringList &texts);
+
+// Removes duplicate sentences as described above; the source addresses go with their rows.
+void Redundancy(SentenceList &list1);
+
+} // namespace velmora

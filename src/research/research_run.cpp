@@ -1,0 +1,317 @@
+#include "research/research_run.h"
+
+#include "extract/harvest.h"
+#include "research/connectivity.h"
+#include "research/ranking.h"
+#include "research/response_file.h"
+#include "research/search_client.h"
+#include "shell/app_paths.h"
+#include "workspace/blanks.h"
+#include "workspace/sentence_list.h"
+#include "workspace/user_prompts.h"
+#include "workspace/workspace.h"
+
+#include <QEventLoop>
+#include <QThread>
+
+#include <exception>
+
+namespace velmora {
+
+namespace {
+
+// Runs one step of the run. A step that fails is left where it failed and the run goes on with
+// the next one; a failure never ends the run.
+template <typename Step> void guarded(Step &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// What the worker thread works on. Written by the worker only while it runs; read by the
+// user-interface thread after it has finished.
+struct ResearchRun::Job
+{
+    QString keywordText; // the keyword box text as the run left it
+    int limit = 30000;
+    ServiceSettings services;
+    HttpOptions httpOptions;
+    FetchOptions fetchOptions;
+    int jobs = 1;
+    QString dataFolder;
+    QString pageFolder;
+    FetchProgress *progress = nullptr;
+    ResearchRun *run = nullptr;
+
+    QStringList resultUrls;
+    bool searchUnanswered = false;
+    SentencePool pool;
+    HarvestPages harvest;
+};
+
+ResearchRun::ResearchRun(Workspace &workspace, UserPrompts &prompts, const QString &dataFolder,
+                         QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_prompts(prompts), m_services(ServiceSettings::load()),
+      m_dataFolder(dataFolder.isEmpty() ? applicationDataFolder() : dataFolder),
+      m_pageFolder(pageFolderIn(m_dataFolder))
+{
+}
+
+ResearchRun::~ResearchRun()
+{
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool ResearchRun::start()
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    m_outcome = ResearchOutcome();
+
+    // 1. The save question, when there is something to lose. Cancel ends the run at once.
+    bool cancelled = false;
+    guarded([&] {
+        if (m_workspace.sentences.count() > 0 && m_promptSaveProject && !m_promptSaveProject())
+            cancelled = true;
+    });
+    if (cancelled) {
+        finish(ResearchOutcome::End::Cancelled);
+        return true;
+    }
+
+    // 2. The next save asks for a file name.
+    guarded([&] { m_workspace.projectPath.clear(); });
+
+    // 3.
+    guarded([&] {
+        m_view->clearResearchHover();
+        m_resultsFound = false;
+        m_view->setResearchPicture(QString::fromLatin1(kResearchPictureDisabled));
+        m_searchKeyword.clear();
+    });
+
+    // 4. An empty keyword box (blanks count as text).
+    if (m_workspace.keyword.isEmpty()) {
+        guarded([&] {
+            m_prompts.ask(QString::fromLatin1(kEnterKeywordText), QString(), UserPrompts::Icon::Question,
+                          UserPrompts::Buttons::Ok);
+            m_view->focusKeyword();
+            m_view->setResearchPicture(QString::fromLatin1(kResearchPictureHover));
+            m_view->setResearchEnabled(true);
+        });
+        finish(ResearchOutcome::End::EmptyKeyword);
+        return true;
+    }
+
+    // 5.
+    bool connected = true;
+    guarded([&] { connected = IsInternetConnected(); });
+    if (!connected) {
+        guarded([&] {
+            m_prompts.ask(QString::fromLatin1(kNotConnectedText), QString::fromLatin1(kNotConnectedTitle),
+                          UserPrompts::Icon::Question, UserPrompts::Buttons::Ok);
+        });
+        finishSteps();
+        finish(ResearchOutcome::End::NoConnection);
+        return true;
+    }
+
+    // 6.
+    guarded([&] {
+        m_view->lockControls(true);
+        m_view->startProgressTimer();
+    });
+
+    // 7. The user sees the cleaned keyword.
+    guarded([&] { m_workspace.setKeyword(ReplaceInvalidCharacterFromSearchTextBox(m_workspace.keyword)); });
+
+    // 8.
+    guarded([&] {
+        m_view->setProgressVisible(true);
+        m_progress.reset();
+        m_view->setProgressText(QString::fromLatin1(kSearchingText));
+    });
+
+    // 9.
+    guarded([&] { m_searchKeyword = trimBlanks(m_workspace.keyword); });
+
+    // 10 to 15, and reading the page files of 17, on a worker thread.
+    m_job = std::make_unique<Job>();
+    m_job->keywordText = m_workspace.keyword;
+    m_job->limit = sentenceLimit(m_workspace.options);
+    m_job->services = m_services;
+    m_job->httpOptions = m_httpOptions;
+    m_job->fetchOptions = m_fetchOptions;
+    m_job->jobs = m_jobs;
+    m_job->dataFolder = m_dataFolder;
+    m_job->pageFolder = m_pageFolder;
+    m_job->progress = &m_progress;
+    m_job->run = this;
+
+    Job *job = m_job.get();
+    m_thread = QThread::create([job] { runWorker(*job); });
+    connect(m_thread, &QThread::finished, this, &ResearchRun::workerDone);
+    m_thread->start();
+    return true;
+}
+
+void ResearchRun::runWorker(Job &job)
+{
+    // 10.
+    job.resultUrls.clear();
+
+    // 11. Runs of blanks give runs of "+"; the client encodes every "+" as %2B.
+    const QString query = buildSearchQuery(job.keywordText);
+    const SearchClient client(job.services, job.httpOptions);
+
+    // 12. Primary search.
+    bool primaryAnswered = false;
+    guarded([&] {
+        const QString response =
+            client.GetPrimaryResults(query, QStringLiteral("20"), nullptr, &primaryAnswered);
+        WriteResponseFile(job.dataFolder, response);
+        if (!response.isEmpty())
+            job.resultUrls.append(ExtractResultUrls(response));
+    });
+
+    // 13. Fallback search, when the primary one gave no address.
+    if (job.resultUrls.isEmpty()) {
+        guarded([&] {
+            bool fallbackAnswered = false;
+            const QString response =
+                client.GetFallbackResults(buildSearchQuery(job.keywordText), nullptr, &fallbackAnswered);
+            job.searchUnanswered = !primaryAnswered && !fallbackAnswered;
+            WriteResponseFile(job.dataFolder, response);
+            job.resultUrls.append(ExtractCacheUrls(response));
+        });
+    }
+
+    // 14 and 15. The page loop; page numbers are positions, whatever order the pages finish in.
+    guarded([&] {
+        fetchResultPages(job.resultUrls, job.services.blockedDomain, job.pageFolder, job.jobs, *job.progress,
+                         job.fetchOptions);
+    });
+
+    // 16 belongs to the user-interface thread: the subtopic count is noted there before the
+    // harvest adds its headings.
+    QMetaObject::invokeMethod(job.run, &ResearchRun::pagesFetched, Qt::QueuedConnection);
+
+    // 17, the part that reads the page files.
+    guarded([&] {
+        const int highestIndex = int(qMin<qsizetype>(job.resultUrls.size(), 32767)) + 1;
+        job.harvest = harvestPageFiles(job.keywordText, highestIndex, job.pageFolder, job.pool);
+    });
+}
+
+void ResearchRun::pagesFetched()
+{
+    // 16.
+    guarded([&] {
+        m_workspace.errorReported = false;
+        m_subtopicsBefore = m_workspace.subtopics.count();
+        m_view->stopProgressTimer();
+    });
+    // 17, the headings that the harvest appends before any page.
+    guarded([&] { appendHarvestHeadings(m_workspace.subtopics, m_workspace.options.language); });
+}
+
+void ResearchRun::workerDone()
+{
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    std::unique_ptr<Job> job = std::move(m_job);
+    m_outcome.resultUrlCount = int(job->resultUrls.size());
+    m_outcome.searchUnanswered = job->searchUnanswered;
+
+    // 17, the subtopics found on the pages.
+    guarded([&] {
+        appendHarvestSubtopics(m_workspace.subtopics, job->harvest);
+        if (job->harvest.recordsAdded > 0)
+            m_resultsFound = true;
+    });
+
+    // 18.
+    guarded([&] {
+        m_view->setProgressVisible(false);
+        m_view->setProgressText(QString());
+        m_view->lockControls(false);
+        m_view->clearResearchHover();
+        m_view->showCompletionNotice();
+    });
+
+    // 19. Rank the candidates and fill the sentence list.
+    guarded([&] {
+        const QList<SentenceList::Row> rows =
+            rankCandidates(job->pool.records(), m_searchKeyword, job->resultUrls, job->limit);
+        m_outcome.sentencesAdded = int(rows.size());
+        m_workspace.sentences.append(rows);
+    });
+    m_searchKeyword = dotlessKeyword(m_searchKeyword);
+
+    // 20.
+    guarded([&] {
+        Redundancy(m_workspace.sentences);
+        StripeSentenceList(m_workspace.sentences);
+    });
+
+    // 21. A fruitless search on an empty sentence list takes back the subtopics it added.
+    guarded([&] {
+        job->pool.clear();
+        job->resultUrls.clear();
+        if (m_workspace.sentences.count() == 0) {
+            for (int i = m_workspace.subtopics.count() - 1; i >= m_subtopicsBefore; --i)
+                m_workspace.subtopics.removeAt(i);
+            m_resultsFound = false;
+        }
+        if (!m_workspace.errorReported && !m_resultsFound) {
+            m_outcome.zeroResultShown = true;
+            m_prompts.ask(QString::fromLatin1(kZeroResultText), QString::fromLatin1(kZeroResultTitle),
+                          UserPrompts::Icon::Information, UserPrompts::Buttons::Ok);
+        }
+    });
+
+    finishSteps();
+    finish(ResearchOutcome::End::Completed);
+}
+
+void ResearchRun::finishSteps()
+{
+    // 22.
+    guarded([&] { m_view->setResearchPicture(QString::fromLatin1(kResearchPicture)); });
+    guarded([&] { AddFirstFiveItems(m_workspace.subtopics, m_workspace.options.language); });
+}
+
+void ResearchRun::finish(ResearchOutcome::End end)
+{
+    m_outcome.end = end;
+    m_outcome.resultsFound = m_resultsFound;
+    m_running = false;
+    emit finished(m_outcome);
+}
+
+ResearchOutcome ResearchRun::run()
+{
+    ResearchOutcome refused;
+    refused.end = ResearchOutcome::End::Refused;
+    if (m_running)
+        return refused;
+    QEventLoop loop;
+    const QMetaObject::Connection connection =
+        connect(this, &ResearchRun::finished, &loop, &QEventLoop::quit);
+    start();
+    if (m_running)
+        loop.exec();
+    disconnect(connection);
+    return m_outcome;
+}
+
+} // namespace velmora

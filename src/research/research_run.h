@@ -1,0 +1,165 @@
+#pragma once
+
+#include "extract/sentence_pool.h"
+#include "research/page_fetcher.h"
+#include "research/services.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace velmora {
+
+class UserPrompts;
+class Workspace;
+
+// What only a window has during a research run. Every method has a no-op default, so the
+// command-line tool and the tests pass nothing or only what they look at.
+class ResearchView
+{
+public:
+    virtual ~ResearchView() = default;
+
+    // Disables (true) or enables again (false) the controls that could start other work.
+    virtual void lockControls(bool lock) { Q_UNUSED(lock); }
+    // On: shows the progress frame, the bar at 0 and the "Search Status" caption. Off: hides them.
+    virtual void setProgressVisible(bool visible) { Q_UNUSED(visible); }
+    // The status text under the bar.
+    virtual void setProgressText(const QString &text) { Q_UNUSED(text); }
+    // The progress timer that moves the bar from ResearchRun::progress().
+    virtual void startProgressTimer() {}
+    virtual void stopProgressTimer() {}
+    // The "Search Completed!..." notice.
+    virtual void showCompletionNotice() {}
+    // The picture of the Research button: a file name in the images folder.
+    virtual void setResearchPicture(const QString &file) { Q_UNUSED(file); }
+    virtual void setResearchEnabled(bool enabled) { Q_UNUSED(enabled); }
+    // The Research button no longer counts as hovered.
+    virtual void clearResearchHover() {}
+    // Puts the focus into the keyword box.
+    virtual void focusKeyword() {}
+};
+
+// Pictures of the Research button.
+inline constexpr const char *kResearchPicture = "search_web_btn.gif";
+inline constexpr const char *kResearchPictureHover = "search_web_btn_ovr.gif";
+inline constexpr const char *kResearchPictureDisabled = "search_web_btn_disable.gif";
+
+// Messages of a run.
+inline constexpr const char *kEnterKeywordText = "Please enter the keyword.";
+inline constexpr const char *kNotConnectedText =
+    "You are not connected to the Internet, checkout your Internet Connection.";
+inline constexpr const char *kNotConnectedTitle = "Internet Connection Status!";
+inline constexpr const char *kZeroResultText = "Zero Result Found...";
+inline constexpr const char *kZeroResultTitle = "Search Result";
+inline constexpr const char *kSearchingText = "Please Wait, while searching...";
+
+// How a run ended.
+struct ResearchOutcome
+{
+    enum class End {
+        Refused,      // another run was under way; nothing was done
+        Cancelled,    // Cancel at the save question; nothing was changed
+        EmptyKeyword, // the keyword box was empty
+        NoConnection, // no internet connection
+        Completed,    // the run went through its pages and ranking
+    };
+    End end = End::Refused;
+    bool resultsFound = false; // the run found at least one candidate sentence
+    int resultUrlCount = 0;    // result URLs collected
+    int sentencesAdded = 0;    // rows appended before duplicates were removed
+    bool zeroResultShown = false;
+    // Neither search request got an answer (refused, timed out): the searches were made and
+    // both failed, as opposed to answers that held no address.
+    bool searchUnanswered = false;
+};
+
+// The research run: from the keyword box to new subtopics and ranked sentences in the workspace.
+//
+// The dialogs and every change to the workspace's lists happen on the thread this object lives
+// on (the user-interface thread). The searches, the page downloads with their digests and page
+// files, and the reading of the page files run on a worker thread; the window keeps painting and
+// its progress timer reads progress(). Only one run is under way at a time.
+class ResearchRun : public QObject
+{
+    Q_OBJECT
+public:
+    // dataFolder holds temp.xml (the last search response) and, unless setPageFolder() says
+    // otherwise, the page folder. An empty dataFolder means applicationDataFolder().
+    ResearchRun(Workspace &workspace, UserPrompts &prompts, const QString &dataFolder = QString(),
+                QObject *parent = nullptr);
+    ~ResearchRun() override;
+
+    void setView(ResearchView *view) { m_view = view; }
+    // The save question asked when the sentence list has rows; returns false for Cancel. Without
+    // one the run goes on as after No.
+    void setPromptSaveProject(std::function<bool()> prompt) { m_promptSaveProject = std::move(prompt); }
+    void setServices(const ServiceSettings &services) { m_services = services; }
+    const ServiceSettings &services() const { return m_services; }
+    void setHttpOptions(const HttpOptions &options) { m_httpOptions = options; }
+    void setFetchOptions(const FetchOptions &options) { m_fetchOptions = options; }
+    // Pages downloaded at a time (1: one after another).
+    void setJobs(int jobs) { m_jobs = jobs; }
+    void setPageFolder(const QString &pageFolder) { m_pageFolder = pageFolder; }
+    QString pageFolder() const { return m_pageFolder; }
+    QString dataFolder() const { return m_dataFolder; }
+
+    // Starts a run. Returns false, doing nothing, while another run is under way. A run that
+    // ends before its searches (Cancel, empty keyword, no connection) has finished when this
+    // returns; otherwise finished() follows once the lists are filled.
+    bool start();
+
+    // Starts a run and waits for its end, processing events meanwhile.
+    ResearchOutcome run();
+
+    bool isRunning() const { return m_running; }
+
+    // PagesDone and PercentDone of the page loop, for the progress timer.
+    const FetchProgress &progress() const { return m_progress; }
+
+    // SearchKeyword: the keyword of the last run, trimmed; its dots become blanks when ranking
+    // starts.
+    QString searchKeyword() const { return m_searchKeyword; }
+    bool resultsFound() const { return m_resultsFound; }
+    ResearchOutcome lastOutcome() const { return m_outcome; }
+
+signals:
+    void finished(const velmora::ResearchOutcome &outcome);
+
+private:
+    struct Job;
+
+    void pagesFetched(); // steps 16 and the headings of the harvest
+    void workerDone();   // steps 17 (list part) to 22
+    void finish(ResearchOutcome::End end);
+    void finishSteps(); // step 22
+    static void runWorker(Job &job);
+
+    Workspace &m_workspace;
+    UserPrompts &m_prompts;
+    ResearchView m_noView;
+    ResearchView *m_view = &m_noView;
+    std::function<bool()> m_promptSaveProject;
+    ServiceSettings m_services;
+    HttpOptions m_httpOptions;
+    FetchOptions m_fetchOptions;
+    int m_jobs = kDefaultFetchJobs;
+    QString m_dataFolder;
+    QString m_pageFolder;
+
+    FetchProgress m_progress;
+    bool m_running = false;
+    bool m_resultsFound = false;
+    QString m_searchKeyword;
+    int m_subtopicsBefore = 0;
+    ResearchOutcome m_outcome;
+    std::unique_ptr<Job> m_job;
+    QThread *m_thread = nullptr;
+};
+
+} // namespace velmora
