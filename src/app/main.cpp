@@ -1,0 +1,48 @@
+// The desktop program: one window per user; a second start brings that window to the front.
+
+#include "main_window.h"
+#include "pictures.h"
+#include "widget_prompts.h"
+
+#include "shell/app_paths.h"
+#include "shell/single_instance.h"
+#include "workspace/workspace.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QCoreApplication::setOrganizationName(QStringLiteral("velmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+
+    velmora::SingleInstance instance;
+    if (instance.start() == velmora::SingleInstance::Role::Second)
+        return 0;
+
+    QIcon icon;
+    icon.addPixmap(velmora::loadPicture(QStringLiteral("velmora-64.png")));
+    icon.addPixmap(velmora::loadPicture(QStringLiteral("velmora-256.png")));
+    QApplication::setWindowIcon(icon);
+
+    velmora::Workspace workspace;
+    velmora::WidgetPrompts prompts;
+    velmora::MainWindow window(workspace, prompts, velmora::applicationDataFolder());
+    prompts.setParent(&window);
+
+    QObject::connect(&instance, &velmora::SingleInstance::activateRequested, &window,
+                     &velmora::MainWindow::activateFromOtherInstance);
+    // The desktop session ends: no question, no settings written.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager &) { window.sessionEnding(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.sessionEnding(); });
+    QObject::connect(&window, &velmora::MainWindow::closedForGood, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    window.load();
+    window.show();
+    return app.exec();
+}

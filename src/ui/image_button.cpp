@@ -1,0 +1,95 @@
+#include "image_button.h"
+
+#include "pictures.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace velmora {
+
+ImageButton::ImageButton(const QString &objectName, const QString &accessibleName, bool focusable,
+                         QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(objectName);
+    setAccessibleName(accessibleName);
+    setFocusPolicy(focusable ? Qt::TabFocus : Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, false);
+}
+
+void ImageButton::showPicture(const QString &fileName)
+{
+    m_file = fileName;
+    m_pixmap = loadPicture(fileName, devicePixelRatioF());
+    update();
+}
+
+void ImageButton::setStretched(bool stretched)
+{
+    m_stretched = stretched;
+    update();
+}
+
+QSize ImageButton::sizeHint() const
+{
+    if (m_pixmap.isNull())
+        return QSize(16, 16);
+    return (QSizeF(m_pixmap.size()) / m_pixmap.devicePixelRatio()).toSize();
+}
+
+void ImageButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!m_pixmap.isNull()) {
+        // Locked controls fade, except where a picture of its own shows the locked state.
+        if (!isEnabled() && !m_file.contains(QLatin1String("_disable")))
+            painter.setOpacity(0.55);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretched);
+        if (m_stretched)
+            painter.drawPixmap(rect(), m_pixmap);
+        else
+            painter.drawPixmap(QPoint(0, 0), m_pixmap);
+        painter.setOpacity(1.0);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void ImageButton::mouseMoveEvent(QMouseEvent *event)
+{
+    emit pointerMoved();
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void ImageButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    emit doubleClicked();
+    QAbstractButton::mouseDoubleClickEvent(event);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void ImageButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+} // namespace velmora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QString>
+
+namespace velmora {
+
+// A picture on the window that may act as a button: it shows one picture file at a time (read
+// from disk each time it changes), reports every pointer move over it, and can be pressed with
+// the mouse or, when it takes the focus, with Space or Enter. A missing picture leaves the
+// control empty but usable.
+class ImageButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    // `accessibleName` is what screen readers announce; a control with `focusable` false is
+    // a decoration that the Tab key skips.
+    ImageButton(const QString &objectName, const QString &accessibleName, bool focusable, QWidget *parent);
+
+    // Reads `fileName` from the images folder and shows it.
+    void showPicture(const QString &fileName);
+    QString picture() const { return m_file; }
+
+    // A stretched picture fills the control; otherwise it is drawn at its own size from the
+    // top-left corner.
+    void setStretched(bool stretched);
+
+    QSize sizeHint() const override;
+
+signals:
+    void pointerMoved();
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_file;
+    QPixmap m_pixmap;
+    bool m_stretched = false;
+};
+
+} // namespace velmora

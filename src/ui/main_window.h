@@ -1,0 +1,260 @@
+#pragma once
+
+#include "research/research_run.h"
+#include "search_complete_notice.h"
+#include "store/settings.h"
+#include "workspace/subtopic_commands.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace velmora {
+
+class ImageButton;
+class Publisher;
+class QtClipboard;
+class ProgramLauncher;
+
+class SentenceListView;
+class SubtopicListView;
+class UserPrompts;
+class Workspace;
+
+// The main window `Velmora`: borderless and white, drawn from picture files, with the keyword
+// box, the subtopic and sentence lists, the full-sentence box, the article preview and the
+// publishing buttons. It binds widgets to the workspace and hands every command to the core.
+//
+// The class is split by concern: main_window_layout.cpp builds the controls and applies the two
+// layouts, main_window_hover.cpp runs the title bar, the caption buttons and the hover pictures,
+// main_window_lists.cpp binds the lists, boxes and their menus, main_window_commands.cpp runs
+// the commands, the research run with its progress display, start-up and closing.
+class MainWindow : public QWidget, private ResearchView
+{
+    Q_OBJECT
+public:
+    // `dataFolder` is the application folder (Settings.xml, the page folder, errorLog.txt).
+    MainWindow(Workspace &workspace, UserPrompts &prompts, const QString &dataFolder,
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The Load handler: taskbar title, settings, progress-bar colours, start-up options.
+    void load();
+
+    // Switches between the normal and the maximised window and applies the matching layout.
+    void ToggleWindowLayout();
+    bool layoutMaximized() const { return m_layoutMaximized; }
+
+    // Disables (true) or enables again (false) the controls that could start other work.
+    void LockAllControl(bool lock);
+
+    // The close button: the save question when the sentence list has rows (Cancel keeps the
+    // window open), Settings.xml, then the window closes. Returns whether it closed.
+    bool closeWithButton();
+
+    // Whether the hover picture of a button (by control name) is showing.
+    bool hoverFlag(const QString &buttonName) const;
+
+    // One tick of the progress timer `Timer1`.
+    void progressTick();
+
+    Workspace &workspace() { return m_ws; }
+    ResearchRun &researchRun() { return *m_run; }
+    OptionsMenu &optionsMenu() { return m_options; }
+    SearchCompleteNotice *completionNotice() const { return m_notice; }
+    QTimer &progressTimer() { return m_timer1; }
+    Publisher &publisher() { return *m_publisher; }
+    QMenu *languageMenu() const { return m_mnuOptionsLanguage; }
+    QMenu *resultsMenu() const { return m_mnuOptionsNumberOfResults; }
+    QMenu *sentenceMenu() const { return m_mnuPopUp; }
+    QMenu *previewMenu() const { return m_mnuPopUp3; }
+    QMenu *subtopicMenu() const { return m_mnuPopUp4; }
+    QString dataFolder() const { return m_dataFolder; }
+
+    // The desktop session is ending: the window closes without the save question and without
+    // writing Settings.xml; a workspace with sentences is kept in a recovery file.
+    void sessionEnding();
+    // Where a workspace is kept when the session ends with sentences in the list.
+    QString recoveryFilePath() const;
+
+    // Restores a minimised window and brings it to the front (a second start asked for it).
+    void activateFromOtherInstance();
+
+signals:
+    // The window was closed by the user (close button) or by the session.
+    void closedForGood();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // main_window_layout.cpp
+    void buildControls();
+    void buildMenus();
+    ImageButton *imageButton(const QString &name, const QString &accessibleName, bool focusable,
+                             const QString &picture, bool stretched = false);
+    QLabel *label(const QString &name, const QString &text, bool bold);
+    QFrame *blackFrame(const QString &name);
+    void applyStartLayout();
+    void applyLayout(bool maximised);
+
+    // main_window_hover.cpp
+    struct HoverPictures
+    {
+        QString normal[2]; // [0] normal layout, [1] maximised layout
+        QString hover[2];
+        bool flag = false;
+    };
+    void setupHover();
+    void hoverOver(ImageButton *button);
+    void restore(ImageButton *button);
+    void restoreAllExceptCaption();
+    void restoreCaptionButtons();
+    void restoreMenuButtons();
+    void minMaxClicked();
+    bool titleBarEvent(QEvent *event);
+    void popUpUnder(QMenu *menu, QWidget *button);
+
+    // main_window_lists.cpp
+    void bindWorkspace();
+    void showArticle();
+    void articleEdited();
+    void showSourceLabel();
+    void sentenceContextMenu(const QPoint &globalPos);
+    void subtopicContextMenu(const QPoint &globalPos);
+    void previewContextMenu(const QPoint &globalPos);
+    void keywordKeyPressed(QKeyEvent *event, bool *handled);
+    void setBoxFocusColour(QLineEdit *box, bool focused);
+    SubtopicHost subtopicHost();
+
+    // main_window_commands.cpp
+    void connectCommands();
+    bool confirmClose();
+    void startResearch();
+    void syncOptionMenus();
+    void openWebLink(const QString &page);
+    void transfer();
+
+    // ResearchView
+    void lockControls(bool lock) override { LockAllControl(lock); }
+    void setProgressVisible(bool visible) override;
+    void setProgressText(const QString &text) override;
+    void startProgressTimer() override;
+    void stopProgressTimer() override;
+    void showCompletionNotice() override;
+    void setResearchPicture(const QString &file) override;
+    void setResearchEnabled(bool enabled) override;
+    void clearResearchHover() override;
+    void focusKeyword() override;
+
+    Workspace &m_ws;
+    UserPrompts &m_prompts;
+    QString m_dataFolder;
+    OptionsMenu m_options;
+    std::unique_ptr<ResearchRun> m_run;
+    std::unique_ptr<QtClipboard> m_clipboard;
+    std::unique_ptr<ProgramLauncher> m_launcher;
+    std::unique_ptr<Publisher> m_publisher;
+    QTimer m_timer1;
+
+    bool m_layoutMaximized = false;
+    bool m_closingForGood = false;
+    bool m_sessionEnding = false;
+    bool m_syncingArticle = false;
+    bool m_syncingKeyword = false;
+    QPoint m_dragOffset;
+    bool m_manualDrag = false;
+
+    // Controls, by their names in the window's design.
+    QLabel *m_lblFormCaptionForTaskbar = nullptr;
+    ImageButton *m_imgTitleBar = nullptr;
+    ImageButton *m_imgTitleBarLogo = nullptr;
+    QLabel *m_lblLabelTitleBar = nullptr;
+    ImageButton *m_imgMinimizeButton = nullptr;
+    ImageButton *m_imgMinMaxButton = nullptr;
+    ImageButton *m_imgCrossButton = nullptr;
+    ImageButton *m_imgSWLogo = nullptr;
+    ImageButton *m_imgWWWWebsite = nullptr;
+    ImageButton *m_imgOnlineSupport = nullptr;
+    ImageButton *m_imgMenuBar = nullptr;
+    ImageButton *m_imgNewProject = nullptr;
+    ImageButton *m_imgOpenProject = nullptr;
+    ImageButton *m_imgSaveProject = nullptr;
+    ImageButton *m_imgHelp = nullptr;
+    ImageButton *m_imgSelectLanguages = nullptr;
+    ImageButton *m_imgSentencesPerSearch = nullptr;
+    QLabel *m_lblEnterKeyword = nullptr;
+    QLineEdit *m_txtSearchKeyword = nullptr;
+    ImageButton *m_imgResearch = nullptr;
+    ImageButton *m_imgStop = nullptr;
+    QLabel *m_lblProgressBarStatus = nullptr;
+    QFrame *m_shapeProgressBar = nullptr;
+    QProgressBar *m_progressBar1 = nullptr;
+    QLabel *m_lblProgressBar = nullptr;
+    ImageButton *m_imgBackGround = nullptr;
+    ImageButton *m_imgTopicsForArticle = nullptr;
+    QFrame *m_shapelvSubTopicKeyword = nullptr;
+    SubtopicListView *m_lvSubTopicKeyword = nullptr;
+    ImageButton *m_imgSentencesOnTopic = nullptr;
+    SentenceListView *m_lstSentence = nullptr;
+    ImageButton *m_imgFullSentence = nullptr;
+    QFrame *m_shapeFullSentence = nullptr;
+    QPlainTextEdit *m_rtbCompleteSentence = nullptr;
+    ImageButton *m_imgtransferSelected = nullptr;
+    QLabel *m_lblMoveSelectedSentences = nullptr;
+    ImageButton *m_imgViewText = nullptr;
+    QFrame *m_shapeSStab = nullptr;
+    QPlainTextEdit *m_rtbTextPreview = nullptr;
+    QLabel *m_lblAddACustomTopic = nullptr;
+    QLineEdit *m_txtAddCustomSubTopic = nullptr;
+    ImageButton *m_imgAddCustomSubTopic = nullptr;
+    QLabel *m_lblSourceUrl = nullptr;
+    QLabel *m_txtGetURLSentence = nullptr;
+    ImageButton *m_imgPublishToWord = nullptr;
+    ImageButton *m_imgPublishToNotepad = nullptr;
+    ImageButton *m_imgPublishToWordpad = nullptr;
+    ImageButton *m_imgCopyToClipBoard = nullptr;
+
+    // Menus: the two option submenus popped up by the menu bar, the context menus of the
+    // sentence list, the preview and the subtopic list, and the file commands' shortcuts.
+    QMenu *m_mnuOptionsLanguage = nullptr;
+    QMenu *m_mnuOptionsNumberOfResults = nullptr;
+    QHash<QAction *, OptionsMenu::Item> m_optionActions;
+    QMenu *m_mnuPopUp = nullptr;
+    QAction *m_mnuPopUpSelectAll = nullptr;
+    QAction *m_mnuPopUpUnselectAll = nullptr;
+    QAction *m_mnuPopUpDeleteSentence = nullptr;
+    QAction *m_mnuPopUpCopyToSubTopic = nullptr;
+    QMenu *m_mnuPopUp3 = nullptr;
+    QAction *m_mnuPopUp3CopyToClipBoard = nullptr;
+    QMenu *m_mnuPopUp4 = nullptr;
+    QAction *m_mnuPopUp4NewSearch = nullptr;
+    QAction *m_mnuPopUp4FurtherSearch = nullptr;
+    QAction *m_mnuPopUp4Delete = nullptr;
+    QList<QAction *> m_fileActions; // New, Open, Save (Ctrl+N, Ctrl+O, Ctrl+S)
+    bool m_menusEnabled = true;
+
+    QHash<ImageButton *, HoverPictures> m_hover;
+    QList<ImageButton *> m_publishButtons;
+    QList<ImageButton *> m_menuButtons;
+    QList<ImageButton *> m_captionButtons;
+
+    QPointer<SearchCompleteNotice> m_notice;
+};
+
+} // namespace velmora

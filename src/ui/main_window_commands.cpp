@@ -1,0 +1,325 @@
+// Commands of the main window, the research run with its progress display, start-up and closing.
+
+#include "desktop_services.h"
+#include "image_button.h"
+#include "main_window.h"
+#include "search_complete_notice.h"
+#include "sentence_list_view.h"
+#include "subtopic_list_view.h"
+
+#include "shell/web_links.h"
+#include "store/project_commands.h"
+#include "store/project_file.h"
+#include "workspace/article_preview.h"
+#include "workspace/publishing.h"
+#include "workspace/subtopic_commands.h"
+#include "workspace/workspace.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kProgressInterval = 300;
+constexpr int kProgressIntervalFast = 80;
+
+// The progress bar's colours: the bar and its background.
+QString progressBarStyle(const QColor &bar, const QColor &background)
+{
+    return QStringLiteral("QProgressBar { border: none; background: %1; }"
+                          "QProgressBar::chunk { background: %2; }")
+        .arg(background.name(), bar.name());
+}
+
+} // namespace
+
+MainWindow::MainWindow(Workspace &workspace, UserPrompts &prompts, const QString &dataFolder, QWidget *parent)
+    : QWidget(parent), m_ws(workspace), m_prompts(prompts), m_dataFolder(dataFolder)
+{
+    m_run = std::make_unique<ResearchRun>(m_ws, m_prompts, m_dataFolder);
+    m_run->setView(this);
+    m_run->setPromptSaveProject([this] { return PromptSaveProject(m_ws, m_prompts); });
+    m_clipboard = std::make_unique<QtClipboard>();
+    m_launcher = std::make_unique<ProgramLauncher>();
+    m_publisher = std::make_unique<Publisher>(m_ws, m_prompts, *m_clipboard, *m_launcher);
+    m_publisher->setDataFolder(m_dataFolder);
+
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer1.setInterval(kProgressInterval);
+    connect(&m_timer1, &QTimer::timeout, this, &MainWindow::progressTick);
+
+    buildControls();
+    buildMenus();
+    setupHover();
+    bindWorkspace();
+    connectCommands();
+    m_notice = new SearchCompleteNotice(nullptr);
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_notice;
+}
+
+void MainWindow::connectCommands()
+{
+    connect(m_imgNewProject, &QAbstractButton::clicked, this, [this] { newProjectButton(m_ws, m_prompts); });
+    connect(m_imgOpenProject, &QAbstractButton::clicked, this,
+            [this] { openProjectCommand(m_ws, m_prompts); });
+    connect(m_imgSaveProject, &QAbstractButton::clicked, this,
+            [this] { saveProjectCommand(m_ws, m_prompts); });
+    connect(m_imgHelp, &QAbstractButton::clicked, this, [this] { openWebLink(QStringLiteral("help")); });
+    connect(m_imgWWWWebsite, &QAbstractButton::clicked, this,
+            [this] { openWebLink(QStringLiteral("homepage")); });
+    connect(m_imgOnlineSupport, &QAbstractButton::clicked, this,
+            [this] { openWebLink(QStringLiteral("support")); });
+    connect(m_imgResearch, &QAbstractButton::clicked, this, &MainWindow::startResearch);
+    connect(m_imgAddCustomSubTopic, &QAbstractButton::clicked, this,
+            [this] { addCustomSubtopic(m_ws, m_txtAddCustomSubTopic->text()); });
+    connect(m_imgtransferSelected, &QAbstractButton::clicked, this, &MainWindow::transfer);
+    connect(m_imgPublishToWord, &QAbstractButton::clicked, this, [this] { m_publisher->publishToWord(); });
+    connect(m_imgPublishToNotepad, &QAbstractButton::clicked, this,
+            [this] { m_publisher->publishToNotepad(); });
+    connect(m_imgPublishToWordpad, &QAbstractButton::clicked, this,
+            [this] { m_publisher->publishToWordpad(); });
+    connect(m_imgCopyToClipBoard, &QAbstractButton::clicked, this,
+            [this] { m_publisher->copyToClipboard(); });
+    connect(m_imgCrossButton, &QAbstractButton::clicked, this, &MainWindow::closeWithButton);
+
+    for (auto it = m_optionActions.cbegin(); it != m_optionActions.cend(); ++it) {
+        const OptionsMenu::Item item = it.value();
+        connect(it.key(), &QAction::triggered, this, [this, item] {
+            m_options.click(item);
+            syncOptionMenus();
+        });
+    }
+}
+
+void MainWindow::load()
+{
+    // The taskbar title is the hidden label's caption.
+    setWindowTitle(m_lblFormCaptionForTaskbar->text());
+    // The choice saved at the last close wins; English and Maximum fill what the file leaves open.
+    loadStartupOptions(m_options, m_dataFolder);
+    m_progressBar1->setStyleSheet(progressBarStyle(QColor(0, 102, 179), QColor(255, 255, 255)));
+    syncOptionMenus();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    m_txtSearchKeyword->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::syncOptionMenus()
+{
+    for (auto it = m_optionActions.cbegin(); it != m_optionActions.cend(); ++it)
+        it.key()->setChecked(m_options.isChecked(it.value()));
+    m_ws.options = m_options.options();
+}
+
+void MainWindow::openWebLink(const QString &page)
+{
+    openWebAddress(GetWebPageURL(page));
+}
+
+void MainWindow::transfer()
+{
+    transferSelectedSentences(m_ws, m_prompts);
+}
+
+void MainWindow::startResearch()
+{
+    // Only one run at a time: a request while one is under way is refused.
+    if (m_run->isRunning())
+        return;
+    m_run->start();
+}
+
+void MainWindow::LockAllControl(bool lock)
+{
+    const QList<ImageButton *> buttons = {
+        m_imgResearch,
+        m_imgAddCustomSubTopic,
+        m_imgtransferSelected,
+        m_imgPublishToWord,
+        m_imgPublishToNotepad,
+        m_imgPublishToWordpad,
+        m_imgCopyToClipBoard,
+        m_imgNewProject,
+        m_imgOpenProject,
+        m_imgSaveProject,
+        m_imgHelp,
+        m_imgSelectLanguages,
+        m_imgSentencesPerSearch,
+        m_imgMinMaxButton,
+        m_imgTitleBar,
+    };
+    for (ImageButton *button : buttons)
+        button->setEnabled(!lock);
+    m_txtSearchKeyword->setReadOnly(lock);
+    m_txtAddCustomSubTopic->setReadOnly(lock);
+    m_rtbTextPreview->setReadOnly(lock);
+    m_lstSentence->setEnabled(!lock);
+    // The hidden menus: file commands (their shortcuts) and the two option submenus.
+    m_menusEnabled = !lock;
+    for (QAction *action : std::as_const(m_fileActions))
+        action->setEnabled(!lock);
+    m_mnuOptionsLanguage->setEnabled(!lock);
+    m_mnuOptionsNumberOfResults->setEnabled(!lock);
+    m_imgViewText->setEnabled(!lock);
+    if (lock)
+        m_manualDrag = false;
+}
+
+void MainWindow::progressTick()
+{
+    const FetchProgress &progress = m_run->progress();
+    if (progress.fastTimer() && m_timer1.interval() != kProgressIntervalFast)
+        m_timer1.setInterval(kProgressIntervalFast);
+    const int percent = progress.percentDone();
+    int value = m_progressBar1->value();
+    if (percent > value && value < 100) {
+        ++value;
+        m_progressBar1->setValue(value);
+        m_lblProgressBar->setText(QStringLiteral("Searching... %1% Completed...").arg(value));
+    }
+    if (m_progressBar1->value() == 100)
+        m_lblProgressBar->setText(QStringLiteral("Completed, Please Wait..."));
+}
+
+void MainWindow::setProgressVisible(bool visible)
+{
+    if (visible)
+        m_progressBar1->setValue(0);
+    m_shapeProgressBar->setVisible(visible);
+    m_progressBar1->setVisible(visible);
+    m_lblProgressBarStatus->setVisible(visible);
+}
+
+void MainWindow::setProgressText(const QString &text)
+{
+    m_lblProgressBar->setText(text);
+}
+
+void MainWindow::startProgressTimer()
+{
+    if (m_run->progress().fastTimer())
+        m_timer1.setInterval(kProgressIntervalFast);
+    m_timer1.start();
+}
+
+void MainWindow::stopProgressTimer()
+{
+    m_timer1.stop();
+}
+
+void MainWindow::showCompletionNotice()
+{
+    if (m_notice)
+        m_notice->showNotice();
+}
+
+void MainWindow::setResearchPicture(const QString &file)
+{
+    m_imgResearch->showPicture(file);
+}
+
+void MainWindow::setResearchEnabled(bool enabled)
+{
+    m_imgResearch->setEnabled(enabled);
+}
+
+void MainWindow::focusKeyword()
+{
+    m_txtSearchKeyword->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainWindow::confirmClose()
+{
+    // Cancel at the save question keeps the window open with the workspace unchanged.
+    if (m_ws.sentences.count() > 0 && !PromptSaveProject(m_ws, m_prompts))
+        return false;
+    SaveSettings(m_options, m_dataFolder);
+    return true;
+}
+
+bool MainWindow::closeWithButton()
+{
+    if (m_closingForGood)
+        return true;
+    if (!confirmClose())
+        return false;
+    m_closingForGood = true;
+    if (m_notice)
+        m_notice->close();
+    close();
+    emit closedForGood();
+    return true;
+}
+
+QString MainWindow::recoveryFilePath() const
+{
+    return QDir(m_dataFolder).filePath(QStringLiteral("Recovered.vlm"));
+}
+
+void MainWindow::sessionEnding()
+{
+    if (m_closingForGood || m_sessionEnding)
+        return;
+    m_sessionEnding = true;
+    // No question and no settings; sentences the writer has not saved are kept aside.
+    if (m_ws.sentences.count() > 0) {
+        QDir().mkpath(m_dataFolder);
+        SaveProjectFile(m_ws, recoveryFilePath());
+    }
+    m_closingForGood = true;
+    if (m_notice)
+        m_notice->close();
+    close();
+    emit closedForGood();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closingForGood) {
+        // A close asked for by the window manager (a keyboard shortcut, the taskbar) is the
+        // user's own: it goes the close button's way, so nothing is lost unconfirmed.
+        if (!confirmClose()) {
+            event->ignore();
+            return;
+        }
+        m_closingForGood = true;
+        if (m_notice)
+            m_notice->close();
+        event->accept();
+        emit closedForGood();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::activateFromOtherInstance()
+{
+    if (isMinimized() || !isVisible()) {
+        if (m_layoutMaximized)
+            showMaximized();
+        else
+            showNormal();
+    }
+    raise();
+    activateWindow();
+}
+
+} // namespace velmora

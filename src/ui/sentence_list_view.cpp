@@ -1,0 +1,199 @@
+#include "sentence_list_view.h"
+
+#include "workspace/sentence_commands.h"
+#include "workspace/sentence_list.h"
+#include "workspace/workspace.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolTip>
+
+namespace velmora {
+
+namespace {
+
+// Rows are read up to this many characters when drawn; sentences are shorter.
+constexpr int kMaxDrawnCharacters = 500;
+
+} // namespace
+
+void SentenceRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    const auto *list = qobject_cast<const SentenceList *>(index.model());
+    if (!list)
+        return;
+    const int row = index.row();
+    const QString text = list->text(row).left(kMaxDrawnCharacters);
+    const QWidget *view = option.widget;
+    const bool currentWithFocus = list->currentRow() == row && view && view->hasFocus();
+    const QRect rect = option.rect;
+
+    painter->save();
+    if (currentWithFocus) {
+        painter->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+        painter->setPen(option.palette.color(QPalette::Active, QPalette::HighlightedText));
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        QStyleOptionFocusRect focus;
+        focus.rect = rect;
+        focus.state = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        focus.backgroundColor = option.palette.color(QPalette::Active, QPalette::Highlight);
+        focus.palette = option.palette;
+        const QStyle *style = view ? view->style() : nullptr;
+        if (style)
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        else
+            painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    } else {
+        const quint32 colour = list->colour(row);
+        painter->fillRect(rect, QColor::fromRgb(colour));
+        painter->setPen(colour == 0 ? Qt::white : Qt::black);
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    painter->restore();
+}
+
+QSize SentenceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    // Every row is as wide as the list's sideways extent, so the list scrolls over exactly that.
+    return QSize(kSentenceListExtent, option.fontMetrics.height());
+}
+
+bool SentenceRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &,
+                                    const QModelIndex &)
+{
+    if (event->type() != QEvent::ToolTip || !view)
+        return false;
+    QToolTip::showText(event->globalPos(), view->toolTip(), view);
+    return true;
+}
+
+SentenceListView::SentenceListView(Workspace *workspace, QWidget *parent)
+    : QListView(parent), m_workspace(workspace)
+{
+    setObjectName(QStringLiteral("lstSentence"));
+    setAccessibleName(QStringLiteral("Sentences"));
+    setModel(&workspace->sentences);
+    setItemDelegate(new SentenceRowDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+
+    SentenceList *list = &workspace->sentences;
+    connect(list, &QAbstractItemModel::rowsInserted, this, &SentenceListView::followRowCount);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, &SentenceListView::followRowCount);
+    connect(list, &QAbstractItemModel::modelReset, this, &SentenceListView::followRowCount);
+    connect(list, &SentenceList::currentRowChanged, this, &SentenceListView::followCurrentRow);
+    followRowCount();
+}
+
+void SentenceListView::followRowCount()
+{
+    const bool empty = m_workspace->sentences.count() == 0;
+    viewport()->setCursor(empty ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setToolTip(sentenceListToolTip(m_workspace->sentences));
+}
+
+void SentenceListView::followCurrentRow(int row)
+{
+    if (row >= 0 && row < m_workspace->sentences.count())
+        scrollTo(model()->index(row, 0));
+    viewport()->update();
+}
+
+void SentenceListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        emit contextMenuWanted(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        pressSentenceRow(*m_workspace, index.row());
+}
+
+void SentenceListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is a press like any other: it toggles once more.
+    mousePressEvent(event);
+}
+
+void SentenceListView::mouseReleaseEvent(QMouseEvent *) {}
+
+void SentenceListView::mouseMoveEvent(QMouseEvent *)
+{
+    followRowCount();
+}
+
+void SentenceListView::keyPressEvent(QKeyEvent *event)
+{
+    SentenceList &list = m_workspace->sentences;
+    const int count = list.count();
+    if (count == 0) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    const int current = list.currentRow();
+    const int page = qMax(1, viewport()->height() / qMax(1, sizeHintForRow(0)));
+    int target = -2;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target = qMax(0, current - 1);
+        break;
+    case Qt::Key_Down:
+        target = qMin(count - 1, current + 1);
+        break;
+    case Qt::Key_PageUp:
+        target = qMax(0, current - page);
+        break;
+    case Qt::Key_PageDown:
+        target = qMin(count - 1, current < 0 ? page - 1 : current + page);
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    case Qt::Key_Space:
+        pressSentenceRow(*m_workspace, current < 0 ? 0 : current);
+        return;
+    default:
+        QListView::keyPressEvent(event);
+        return;
+    }
+    if (target != current) {
+        makeSentenceCurrent(*m_workspace, target);
+        emit currentMovedByKeyboard(target);
+    }
+}
+
+void SentenceListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void SentenceListView::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+} // namespace velmora
