@@ -20,20 +20,6 @@ QString filter()
     return QString::fromLatin1(kProjectFilter);
 }
 
-// The file whose replacement the user declined; a later Save asks again before writing it.
-// Kept with the workspace, since every caller of the save question shares it.
-constexpr const char *kDeclinedPathProperty = "velmoraDeclinedProjectPath";
-
-QString declinedPath(const Workspace &ws)
-{
-    return ws.property(kDeclinedPathProperty).toString();
-}
-
-void setDeclinedPath(Workspace &ws, const QString &path)
-{
-    ws.setProperty(kDeclinedPathProperty, path);
-}
-
 // Writes the workspace to the project path; reports a failure and forgets the path, so the
 // next Save asks for another name.
 void writeProject(Workspace &ws, UserPrompts &prompts)
@@ -41,12 +27,12 @@ void writeProject(Workspace &ws, UserPrompts &prompts)
     QString error;
     if (SaveProjectFile(ws, ws.projectPath, &error)) {
         ws.projectSaved = true;
-        setDeclinedPath(ws, QString());
+        ws.declinedProjectPath = QString();
         return;
     }
     ws.projectSaved = false;
     ws.projectPath.clear();
-    setDeclinedPath(ws, QString());
+    ws.declinedProjectPath = QString();
     prompts.inform(error, QString::fromLatin1(kSaveProjectTitle), Icon::Critical);
 }
 
@@ -60,11 +46,11 @@ void askReplace(Workspace &ws, UserPrompts &prompts)
         break;
     case Answer::No:
         ws.projectSaved = false;
-        setDeclinedPath(ws, ws.projectPath);
+        ws.declinedProjectPath = ws.projectPath;
         break;
     default:
         ws.projectPath.clear();
-        setDeclinedPath(ws, QString());
+        ws.declinedProjectPath = QString();
         break;
     }
 }
@@ -124,9 +110,9 @@ void openProjectCommand(Workspace &ws, UserPrompts &prompts)
         makeSentenceCurrent(ws, 0);
 
     const QString previousPath = ws.projectPath;
-    const QString previousDeclined = declinedPath(ws);
+    const QString previousDeclined = ws.declinedProjectPath;
     ws.projectPath = prompts.openFileName(QString::fromLatin1(kOpenProjectTitle), filter());
-    setDeclinedPath(ws, QString());
+    ws.declinedProjectPath = QString();
     if (ws.projectPath.isEmpty())
         return;
     if (!QFileInfo::exists(ws.projectPath)) {
@@ -138,7 +124,7 @@ void openProjectCommand(Workspace &ws, UserPrompts &prompts)
     QString error;
     if (!readProjectFile(ws.projectPath, &data, &error)) {
         ws.projectPath = previousPath;
-        setDeclinedPath(ws, previousDeclined);
+        ws.declinedProjectPath = previousDeclined;
         prompts.inform(error, QString::fromLatin1(kOpenProjectTitle), Icon::Critical);
         return;
     }
@@ -149,14 +135,14 @@ void openProjectCommand(Workspace &ws, UserPrompts &prompts)
 void saveProjectCommand(Workspace &ws, UserPrompts &prompts)
 {
     if (!ws.projectPath.isEmpty()) {
-        if (ws.projectPath == declinedPath(ws) && QFileInfo::exists(ws.projectPath))
+        if (ws.projectPath == ws.declinedProjectPath && QFileInfo::exists(ws.projectPath))
             askReplace(ws, prompts);
         else
             writeProject(ws, prompts);
         return;
     }
     ws.projectPath = prompts.saveFileName(QString::fromLatin1(kSaveProjectTitle), filter());
-    setDeclinedPath(ws, QString());
+    ws.declinedProjectPath = QString();
     if (ws.projectPath.isEmpty())
         return;
     if (!QFileInfo::exists(ws.projectPath))

@@ -31,6 +31,7 @@ public:
 
     QString projectPath; // current project file, empty when there is none
     bool projectSaved = false;
+    QString declinedProjectPath; // a file the user chose not to replace; Save asks before writing it
 
     bool sentenceListFresh = false;
     bool sentencesTicked = false;
