@@ -1,13 +1,225 @@
 #include "cli/commands.h"
+#include "cli/json_text.h"
 
-#include <QTextStream>
+#include "extract/standard_headings.h"
+#include "research/research_run.h"
+#include "research/services.h"
+#include "store/project_file.h"
+#include "workspace/user_prompts.h"
+#include "workspace/workspace.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
 
 namespace velmora::cli {
 
-int runResearch(const QStringList &)
+namespace {
+
+void writeTo(FILE *stream, const QString &text)
 {
-    QTextStream(stderr) << "velmora-cli: research is not available yet\n";
-    return 1;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// One line on stderr, line breaks inside the text flattened.
+void printLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    writeTo(stderr, line + QLatin1Char('\n'));
+}
+
+void printFailure(const QString &text)
+{
+    printLine(QStringLiteral("velmora-cli: ") + text);
+}
+
+int usageError(const QString &why)
+{
+    printFailure(QStringLiteral("research: ") + why);
+    printUsage();
+    return 2;
+}
+
+// The run's messages, one line each on stderr. Nothing is asked on the command line: the
+// workspace starts empty, so the save question never comes, and every message box has only OK.
+class StderrPrompts : public UserPrompts
+{
+public:
+    Answer ask(const QString &text, const QString &, Icon, Buttons buttons) override
+    {
+        printLine(text);
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::Ok;
+    }
+    QString openFileName(const QString &, const QString &) override { return QString(); }
+    QString saveFileName(const QString &, const QString &) override { return QString(); }
+};
+
+QString resultAsJson(const Workspace &ws)
+{
+    QString out =
+        QStringLiteral("{\"keyword\": ") + jsonText(ws.keyword) + QStringLiteral(", \"subtopics\": [");
+    for (int i = 0; i < ws.subtopics.count(); ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        out += jsonText(ws.subtopics.text(i));
+    }
+    out += QLatin1String("], \"sentences\": [");
+    for (int i = 0; i < ws.sentences.count(); ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        out += QStringLiteral("{\"text\": ") + jsonText(ws.sentences.text(i)) +
+               QStringLiteral(", \"url\": ") + jsonText(ws.sentences.url(i)) + QLatin1Char('}');
+    }
+    out += QLatin1String("]}\n");
+    return out;
+}
+
+QString resultAsText(const Workspace &ws)
+{
+    QString out = QStringLiteral("Keyword: ") + ws.keyword + QLatin1Char('\n');
+    out += QStringLiteral("Subtopics (%1):\n").arg(ws.subtopics.count());
+    for (int i = 0; i < ws.subtopics.count(); ++i)
+        out += QLatin1String("  ") + ws.subtopics.text(i) + QLatin1Char('\n');
+    out += QStringLiteral("Sentences (%1):\n").arg(ws.sentences.count());
+    for (int i = 0; i < ws.sentences.count(); ++i) {
+        out += QStringLiteral("  %1. ").arg(i + 1) + ws.sentences.text(i) + QLatin1Char('\n');
+        out += QLatin1String("     ") + ws.sentences.url(i) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
+int runResearch(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption limitOption(QStringLiteral("limit"), QString(), QStringLiteral("50|100|max"));
+    const QCommandLineOption languageOption(QStringLiteral("language"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
+    const QCommandLineOption gatewayOption(QStringLiteral("gateway"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption servicesOption(QStringLiteral("services"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"));
+    const QCommandLineOption saveOption(QStringLiteral("save"), QString(), QStringLiteral("FILE.vlm"));
+    parser.addOptions(
+        {limitOption, languageOption, jobsOption, gatewayOption, servicesOption, jsonOption, saveOption});
+    if (!parser.parse(QStringList{QStringLiteral("velmora-cli research")} + args))
+        return usageError(parser.errorText());
+
+    for (const QCommandLineOption &option :
+         {limitOption, languageOption, jobsOption, gatewayOption, servicesOption, saveOption}) {
+        if (parser.values(option).size() > 1)
+            return usageError(QStringLiteral("--%1 given more than once").arg(option.names().first()));
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return usageError(positional.isEmpty()
+                              ? QStringLiteral("KEYWORD is missing")
+                              : QStringLiteral("give the keyword as one argument (quote it)"));
+    const QString keyword = positional.first();
+    if (keyword.isEmpty())
+        return usageError(QStringLiteral("KEYWORD is empty"));
+
+    Options options;
+    options.resultLimit = 30000;
+    if (parser.isSet(limitOption)) {
+        const QString limit = parser.value(limitOption);
+        if (limit == QLatin1String("50"))
+            options.resultLimit = 50;
+        else if (limit == QLatin1String("100"))
+            options.resultLimit = 100;
+        else if (limit.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ||
+                 limit.compare(QLatin1String("maximum"), Qt::CaseInsensitive) == 0)
+            options.resultLimit = 30000;
+        else
+            return usageError(QStringLiteral("--limit takes 50, 100 or max"));
+    }
+    if (parser.isSet(languageOption)) {
+        const std::optional<HeadingLanguage> language = headingLanguageFromName(parser.value(languageOption));
+        if (!language) {
+            QStringList names;
+            for (HeadingLanguage l : headingLanguages())
+                names << headingLanguageName(l);
+            return usageError(QStringLiteral("--language takes one of ") + names.join(QStringLiteral(", ")));
+        }
+        options.language = *language;
+    }
+    int jobs = kDefaultFetchJobs;
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > 64)
+            return usageError(QStringLiteral("--jobs takes a number from 1 to 64"));
+    }
+    if (parser.isSet(saveOption) && parser.value(saveOption).isEmpty())
+        return usageError(QStringLiteral("--save takes a file name"));
+    if (parser.isSet(gatewayOption) && parser.isSet(servicesOption))
+        return usageError(QStringLiteral("--gateway and --services exclude each other"));
+
+    ServiceSettings services;
+    if (parser.isSet(gatewayOption)) {
+        const QUrl gateway(parser.value(gatewayOption), QUrl::StrictMode);
+        const QString scheme = gateway.scheme().toLower();
+        if (!gateway.isValid() || gateway.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return usageError(QStringLiteral("--gateway takes an http or https address"));
+        services = ServiceSettings::forGateway(gateway);
+    } else if (parser.isSet(servicesOption)) {
+        const QString file = parser.value(servicesOption);
+        const QFileInfo info(file);
+        if (!info.isFile() || !info.isReadable()) {
+            printFailure(QStringLiteral("cannot read the services file %1").arg(file));
+            return 1;
+        }
+        services = ServiceSettings::load(file);
+    } else {
+        services = ServiceSettings::load();
+    }
+
+    // The page folder and the last search response live in a folder of their own, removed at exit.
+    QTemporaryDir dataFolder;
+    if (!dataFolder.isValid()) {
+        printFailure(QStringLiteral("cannot create a temporary folder: %1").arg(dataFolder.errorString()));
+        return 1;
+    }
+
+    Workspace workspace;
+    workspace.options = options;
+    workspace.keyword = keyword;
+    StderrPrompts prompts;
+    ResearchRun run(workspace, prompts, dataFolder.path());
+    run.setServices(services);
+    run.setJobs(jobs);
+    const ResearchOutcome outcome = run.run();
+
+    if (outcome.end == ResearchOutcome::End::NoConnection)
+        return 1;
+    if (outcome.end != ResearchOutcome::End::Completed) {
+        printFailure(QStringLiteral("the research run did not complete"));
+        return 1;
+    }
+    if (outcome.searchUnanswered) {
+        printFailure(QStringLiteral("the search service did not answer (%1)").arg(services.primaryEndpoint));
+        return 1;
+    }
+
+    writeTo(stdout, parser.isSet(jsonOption) ? resultAsJson(workspace) : resultAsText(workspace));
+
+    if (parser.isSet(saveOption)) {
+        QString error;
+        if (!SaveProjectFile(workspace, parser.value(saveOption), &error)) {
+            printFailure(error.isEmpty() ? QStringLiteral("cannot write %1").arg(parser.value(saveOption))
+                                         : error);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace velmora::cli
