@@ -197,12 +197,27 @@ QList<TextMatch> nbspRunMatches(const QString &text)
 
 // ---- Replacement of match texts -------------------------------------------------------------
 
+// The plain match-by-match replacement. A text whose last replacement found nothing, with no
+// change to the text since, would find nothing again and is skipped.
 QString replaceLiterally(const QString &text, const QList<TextMatch> &matches, const QString &with)
 {
     QString current = text;
+    std::unordered_map<QString, qint64> noOpAtVersion;
+    qint64 version = 0;
     for (const TextMatch &m : matches) {
         const QString what = text.mid(m.start, m.length);
+        const QString key = what.toCaseFolded();
+        auto it = noOpAtVersion.find(key);
+        if (it != noOpAtVersion.end() && it->second == version)
+            continue;
+        const QString before = current;
         current.replace(what, with, Qt::CaseInsensitive);
+        if (current.size() != before.size() || current != before) {
+            ++version;
+            noOpAtVersion[key] = -1;
+        } else {
+            noOpAtVersion[key] = version;
+        }
     }
     return current;
 }

@@ -51,31 +51,6 @@ QString collapseSpaceRuns(const QString &text)
     return out;
 }
 
-// For each match in order, deletes every occurrence of its text (case ignored). A text whose
-// deletion found nothing, with no change to the text since, would find nothing again.
-QString deleteMatchTexts(const QString &text, const QList<detail::TextMatch> &matches)
-{
-    QString current = text;
-    std::unordered_map<QString, qint64> noOpAtVersion;
-    qint64 version = 0;
-    for (const detail::TextMatch &m : matches) {
-        const QString what = text.mid(m.start, m.length);
-        const QString key = what.toCaseFolded();
-        auto it = noOpAtVersion.find(key);
-        if (it != noOpAtVersion.end() && it->second == version)
-            continue;
-        const qsizetype before = current.size();
-        current.replace(what, QString(), Qt::CaseInsensitive);
-        if (current.size() != before) {
-            ++version;
-            noOpAtVersion[key] = -1;
-        } else {
-            noOpAtVersion[key] = version;
-        }
-    }
-    return current;
-}
-
 bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
@@ -118,8 +93,8 @@ QString removeEntityText(const QString &text)
         re.optimize();
         return re;
     }();
-    QString current = deleteMatchTexts(text, detail::collectMatches(named, text));
-    return deleteMatchTexts(current, numericEntityMatches(current));
+    QString current = detail::replaceMatchTexts(text, detail::collectMatches(named, text), QString());
+    return detail::replaceMatchTexts(current, numericEntityMatches(current), QString());
 }
 
 // The first occurrence, case ignored, of a piece of the text that starts at a known position.

@@ -15,7 +15,7 @@ namespace velmora {
 
 namespace {
 
-const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\"?>\n");
+const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\"?>");
 
 bool isXmlChar(char32_t c)
 {
