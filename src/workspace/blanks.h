@@ -4,16 +4,9 @@
 
 namespace velmora {
 
-// Removes leading and trailing blanks (U+0020) only; tabs and line breaks stay.
-inline QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
+// Removes leading and trailing blanks (U+0020) only; tabs and line breaks stay. One function
+// for the whole program: it is defined with the HTML cleaner (extract/html_cleaner.cpp) and
+// declared here for the code that needs nothing else of the cleaner.
+QString trimBlanks(const QString &text);
 
 } // namespace velmora
