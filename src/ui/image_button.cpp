@@ -66,6 +66,8 @@ void ImageButton::mouseMoveEvent(QMouseEvent *event)
 {
     emit pointerMoved();
     QAbstractButton::mouseMoveEvent(event);
+    // The move was this control's: the window beneath must not see it too.
+    event->accept();
 }
 
 void ImageButton::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,0 +1,118 @@
+#include "ui_fixture.h"
+
+#include "pictures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace velmora::test {
+
+QString usePrivateHome()
+{
+    static QTemporaryDir home;
+    static bool done = false;
+    if (!done) {
+        done = true;
+        const QString path = home.path();
+        qputenv("HOME", path.toUtf8());
+        qputenv("XDG_DATA_HOME", (path + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (path + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (path + QStringLiteral("/cache")).toUtf8());
+        QDir().mkpath(path + QStringLiteral("/run"));
+        QFile::setPermissions(path + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", (path + QStringLiteral("/run")).toUtf8());
+    }
+    return home.path();
+}
+
+Gateway::Gateway()
+{
+    const QString program = QStringLiteral(VELMORA_BINARY_DIR "/velmora-searchd");
+    if (!QFileInfo::exists(program)) {
+        m_whyNot = QStringLiteral("velmora-searchd is not built in ") + QStringLiteral(VELMORA_BINARY_DIR);
+        return;
+    }
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        m_whyNot = QStringLiteral("no free port on 127.0.0.1");
+        return;
+    }
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QStringList args = {QStringLiteral("--port"), QString::number(port)};
+    const QString sourceCorpus =
+        QDir(QStringLiteral(VELMORA_TEST_DATA "/../../../data/corpus")).absolutePath();
+    if (QFileInfo(sourceCorpus).isDir())
+        args << QStringLiteral("--corpus") << sourceCorpus;
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, args);
+    if (!m_process.waitForStarted(5000)) {
+        m_whyNot = QStringLiteral("velmora-searchd did not start");
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(200)) {
+            m_running = true;
+            m_base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+            return;
+        }
+        if (m_process.state() != QProcess::Running)
+            break;
+        QTest::qWait(50);
+    }
+    m_whyNot = QStringLiteral("velmora-searchd did not answer on port %1").arg(port);
+}
+
+Gateway::~Gateway()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+}
+
+WindowFixture::WindowFixture()
+{
+    usePrivateHome();
+    setImagesFolder(QString());
+    prompts.setUnattended(true);
+    window = std::make_unique<MainWindow>(ws, prompts, data.path());
+    prompts.setParent(window.get());
+    window->load();
+}
+
+WindowFixture::~WindowFixture()
+{
+    window.reset();
+}
+
+void WindowFixture::pointerOver(QWidget *widget)
+{
+    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+QStringList WindowFixture::askedTexts() const
+{
+    QStringList texts;
+    for (const WidgetPrompts::Asked &a : prompts.asked())
+        texts.append(a.text);
+    return texts;
+}
+
+} // namespace velmora::test

@@ -1,0 +1,64 @@
+#pragma once
+
+// Shared by the window tests: a private home for every test run, a search gateway on 127.0.0.1
+// and the real main window with scripted prompts.
+
+#include "main_window.h"
+#include "widget_prompts.h"
+
+#include "workspace/workspace.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+class QWidget;
+
+namespace velmora::test {
+
+// Points HOME and the XDG folders at a temporary folder for the life of the process, so no
+// test reads or writes the real user's settings. Call before the first window is made.
+QString usePrivateHome();
+
+// velmora-searchd from the build folder, serving the demo corpus on a free loopback port.
+class Gateway
+{
+public:
+    Gateway();
+    ~Gateway();
+    bool isRunning() const { return m_running; }
+    QString whyNot() const { return m_whyNot; }
+    QUrl base() const { return m_base; }
+
+private:
+    QProcess m_process;
+    QUrl m_base;
+    bool m_running = false;
+    QString m_whyNot;
+};
+
+// The real window on a workspace, with a data folder of its own and prompts that answer from a
+// script (unattended: OK / Yes, dialogs cancelled, unless answers are queued).
+struct WindowFixture
+{
+    WindowFixture();
+    ~WindowFixture();
+
+    QTemporaryDir data;
+    Workspace ws;
+    WidgetPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+
+    template <typename T = QWidget> T *control(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    // Sends a pointer move to a widget (the window itself included).
+    static void pointerOver(QWidget *widget);
+    // Texts of the message boxes asked so far.
+    QStringList askedTexts() const;
+};
+
+} // namespace velmora::test
