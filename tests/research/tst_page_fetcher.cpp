@@ -1,0 +1,361 @@
+#include "extract/page_store.h"
+#include "research/page_fetcher.h"
+#include "test_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+using namespace velmora;
+using velmora::test::TestServer;
+
+namespace {
+
+// A page whose digest is stored: meta keywords and sentences that pass the digest's rules.
+std::string storablePage(const std::string &topic)
+{
+    return "<html><head><title>" + topic + "</title><meta name=\"keywords\" content=\"" + topic +
+           ", garden tools\"></head><body><p>The " + topic +
+           " page explains how a careful reader can look after garden tools through the whole year. "
+           "Clean blades and dry handles keep every tool ready for the next morning of "
+           "work.</p></body></html>";
+}
+
+std::string gzipped(const std::string &data)
+{
+    httplib::detail::gzip_compressor compressor;
+    std::string out;
+    compressor.compress(data.data(), data.size(), true, [&out](const char *chunk, size_t n) {
+        out.append(chunk, n);
+        return true;
+    });
+    return out;
+}
+
+FetchOptions quickOptions()
+{
+    FetchOptions options;
+    options.http.timeoutMs = 400;
+    options.http.maxBytes = 1024 * 1024;
+    return options;
+}
+
+QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+class TestPageFetcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void percentFor_data();
+    void percentFor();
+    void progressSequence();
+    void repairResultUrl_data();
+    void repairResultUrl();
+
+    void startFetchesRepairedUrlAndStores();
+    void pageOutcomes_data();
+    void pageOutcomes();
+    void pageCharsets_data();
+    void pageCharsets();
+    void parallelFetchMatchesSequential();
+
+private:
+    TestServer m_server;
+    std::atomic<bool> m_release{false};
+    std::mutex m_mutex;
+    std::string m_lastTarget;
+};
+
+void TestPageFetcher::initTestCase()
+{
+    httplib::Server &http = m_server.http();
+    http.Get("/page", [this](const httplib::Request &req, httplib::Response &res) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_lastTarget = req.target;
+        }
+        res.set_content(storablePage("pruning"), "text/html; charset=utf-8");
+    });
+    http.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+        res.status = 404;
+        res.set_content(storablePage("not found"), "text/html");
+    });
+    http.Get("/hang", [this](const httplib::Request &, httplib::Response &res) {
+        for (int i = 0; i < 500 && !m_release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content(storablePage("late"), "text/html");
+    });
+    http.Get("/loop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop"); });
+    http.Get(R"(/r(\d+))", [](const httplib::Request &req, httplib::Response &res) {
+        const int left = std::stoi(req.matches[1]);
+        res.set_redirect(left == 0 ? "/page" : "/r" + std::to_string(left - 1));
+    });
+    http.Get("/short", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("<html><body><p>Tiny.</p></body></html>", "text/html");
+    });
+    http.Get("/too-long", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(storablePage("long") + std::string(200000, ' '), "text/html");
+    });
+    http.Get("/oversized", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(storablePage("big") + std::string(2 * 1024 * 1024, 'x'), "text/html");
+    });
+    http.Get("/gzip", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzipped(storablePage("compressed")), "application/octet-stream");
+    });
+    http.Get("/broken-gzip", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Content-Encoding", "gzip");
+        std::string broken = gzipped(storablePage("broken"));
+        broken[broken.size() / 2] ^= 0x55;
+        broken.resize(broken.size() - 8);
+        res.set_content(broken, "application/octet-stream");
+    });
+    http.Get("/cut-off", [](const httplib::Request &, httplib::Response &res) {
+        // Announces more bytes than it sends, then drops the connection.
+        const std::string page = storablePage("cut");
+        res.set_content_provider(page.size() + 5000, "text/html",
+                                 [page](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset == 0)
+                                         sink.write(page.data(), page.size());
+                                     return offset == 0;
+                                 });
+    });
+    http.Get("/charset", [](const httplib::Request &req, httplib::Response &res) {
+        const std::string type = req.get_param_value("type");
+        const std::string body = req.get_param_value("body");
+        res.set_content(body, type.c_str());
+    });
+    http.Get(R"(/slow/(\d+))", [](const httplib::Request &req, httplib::Response &res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        res.set_content(storablePage("topic " + std::string(req.matches[1])), "text/html");
+    });
+    QVERIFY(m_server.start());
+}
+
+void TestPageFetcher::cleanupTestCase()
+{
+    m_release = true;
+    m_server.stop();
+}
+
+void TestPageFetcher::percentFor_data()
+{
+    QTest::addColumn<int>("pagesDone");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("4 urls, page 1") << 1 << 4 << 50;
+    QTest::newRow("4 urls, page 3") << 3 << 4 << 100;
+    QTest::newRow("4 urls, page 4") << 4 << 4 << 125;
+    QTest::newRow("20 urls, last") << 20 << 20 << 105;
+    QTest::newRow("half goes down to even") << 0 << 40 << 2;
+    QTest::newRow("half goes up to even") << 2 << 40 << 8;
+    QTest::newRow("99.5 rounds to 100") << 198 << 200 << 100;
+    QTest::newRow("one url") << 1 << 1 << 200;
+    QTest::newRow("no urls") << 1 << 0 << 0;
+}
+
+void TestPageFetcher::percentFor()
+{
+    QFETCH(int, pagesDone);
+    QFETCH(int, count);
+    QFETCH(int, percent);
+    QCOMPARE(int(FetchProgress::percentFor(pagesDone, count)), percent);
+}
+
+void TestPageFetcher::progressSequence()
+{
+    FetchProgress progress;
+    progress.setResultUrlCount(4);
+    QList<int> seen;
+    QList<bool> fast;
+    for (int i = 0; i < 4; ++i) {
+        seen.append(progress.pageProcessed());
+        fast.append(progress.fastTimer());
+    }
+    QCOMPARE(seen, (QList<int>{50, 75, 100, 125}));
+    QCOMPARE(fast, (QList<bool>{false, false, true, true}));
+    QCOMPARE(progress.pagesDone(), 4);
+
+    // A new run starts the counters again but the timer stays fast.
+    progress.reset();
+    QCOMPARE(progress.pagesDone(), 0);
+    QCOMPARE(int(progress.percentDone()), 0);
+    QVERIFY(progress.fastTimer());
+}
+
+void TestPageFetcher::repairResultUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("repaired");
+    QTest::newRow("two entities") << "http://h/p?a=1&amp;b=2&amp;c=3"
+                                  << "http://h/p?a=1&b=2&c=3";
+    QTest::newRow("doubly escaped") << "http://h/p?a&amp;amp;b"
+                                    << "http://h/p?a&b";
+    QTest::newRow("nothing to do") << "http://h/p?a&b"
+                                   << "http://h/p?a&b";
+    QTest::newRow("other entity kept") << "http://h/&lt;"
+                                       << "http://h/&lt;";
+}
+
+void TestPageFetcher::repairResultUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, repaired);
+    QCOMPARE(velmora::repairResultUrl(url), repaired);
+}
+
+void TestPageFetcher::startFetchesRepairedUrlAndStores()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("pages"));
+    FetchProgress progress;
+    progress.setResultUrlCount(2);
+
+    const PageOutcome outcome = Start(m_server.url(QStringLiteral("/page?a=1&amp;b=2&amp;amp;c=3")), 7,
+                                      folder, progress, quickOptions());
+    QCOMPARE(outcome, PageOutcome::Stored);
+    {
+        std::lock_guard lock(m_mutex);
+        QCOMPARE(m_lastTarget, std::string("/page?a=1&b=2&c=3"));
+    }
+    QCOMPARE(progress.pagesDone(), 1);
+    QCOMPARE(int(progress.percentDone()), 100);
+    QVERIFY(progress.fastTimer());
+
+    const std::optional<PageFile> page = loadPageFile(pageFilePath(folder, 7));
+    QVERIFY(page);
+    QVERIFY2(page->keyword.contains(QStringLiteral("pruning")), qPrintable(page->keyword));
+    QVERIFY2(page->paragraph.contains(QStringLiteral("Clean blades and dry handles")),
+             qPrintable(page->paragraph));
+}
+
+void TestPageFetcher::pageOutcomes_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<PageOutcome>("outcome");
+    QTest::newRow("plain page") << "/page" << PageOutcome::Stored;
+    QTest::newRow("three redirects") << "/r2" << PageOutcome::Stored;
+    QTest::newRow("five redirects") << "/r4" << PageOutcome::Stored;
+    QTest::newRow("six redirects") << "/r5" << PageOutcome::Failed;
+    QTest::newRow("redirect loop") << "/loop" << PageOutcome::Failed;
+    QTest::newRow("gzip") << "/gzip" << PageOutcome::Stored;
+    QTest::newRow("broken gzip") << "/broken-gzip" << PageOutcome::Failed;
+    QTest::newRow("error status") << "/missing" << PageOutcome::Failed;
+    QTest::newRow("never answers") << "/hang" << PageOutcome::Failed;
+    QTest::newRow("larger than the byte limit") << "/oversized" << PageOutcome::Failed;
+    QTest::newRow("200000 characters") << "/too-long" << PageOutcome::NotStored;
+    QTest::newRow("digest too short") << "/short" << PageOutcome::NotStored;
+    QTest::newRow("connection dropped mid-body") << "/cut-off" << PageOutcome::Failed;
+    QTest::newRow("empty address") << "" << PageOutcome::Failed;
+    QTest::newRow("not http") << "ftp://127.0.0.1/x" << PageOutcome::Failed;
+    QTest::newRow("refused") << "http://127.0.0.1:1/" << PageOutcome::Failed;
+}
+
+void TestPageFetcher::pageOutcomes()
+{
+    QFETCH(QString, url);
+    QFETCH(PageOutcome, outcome);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("pages"));
+    FetchProgress progress;
+    progress.setResultUrlCount(3);
+    const QString address = url.startsWith(u'/') ? m_server.url(url) : url;
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(Start(address, 2, folder, progress, quickOptions()), outcome);
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(QFile::exists(pageFilePath(folder, 2)), outcome == PageOutcome::Stored);
+    // Whatever happened, the page counts as processed.
+    QCOMPARE(progress.pagesDone(), 1);
+    QCOMPARE(int(progress.percentDone()), 67);
+}
+
+void TestPageFetcher::pageCharsets_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray latin = "<html><body>caf\xe9</body></html>";
+    const QByteArray utf8 = "<html><body>caf\xc3\xa9</body></html>";
+    QTest::newRow("http charset iso-8859-1") << QByteArray("text/html; charset=iso-8859-1") << latin;
+    QTest::newRow("http charset windows-1252") << QByteArray("text/html; charset=windows-1252") << latin;
+    QTest::newRow("meta charset only")
+        << QByteArray("text/html") << QByteArray("<meta charset=\"windows-1252\">") + latin;
+    QTest::newRow("no label, not utf-8") << QByteArray("text/html") << latin;
+    QTest::newRow("no label, utf-8") << QByteArray("text/html") << utf8;
+    QTest::newRow("utf-8 bom beats http label")
+        << QByteArray("text/html; charset=iso-8859-1") << QByteArray("\xef\xbb\xbf") + utf8;
+}
+
+void TestPageFetcher::pageCharsets()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    const QString url =
+        m_server.url(QStringLiteral("/charset?type=%1&body=%2")
+                         .arg(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(contentType))),
+                              QString::fromLatin1(body.toPercentEncoding())));
+    QString text;
+    QVERIFY(downloadPageText(url, &text, quickOptions()));
+    QVERIFY2(text.contains(QStringLiteral("caf\u00e9</body>")), qPrintable(text));
+}
+
+void TestPageFetcher::parallelFetchMatchesSequential()
+{
+    QStringList urls;
+    for (int i = 1; i <= 14; ++i)
+        urls.append(m_server.url(QStringLiteral("/slow/%1").arg(i)));
+    urls[2] = m_server.url(QStringLiteral("/slow/3?from=blocked.example"));
+    urls[5] = m_server.url(QStringLiteral("/missing"));
+    urls[8] = m_server.url(QStringLiteral("/slow/9?from=Blocked.Example")); // the test is case-sensitive
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QMap<QString, QByteArray> results[2];
+    const int jobs[2] = {1, kDefaultFetchJobs};
+    for (int run = 0; run < 2; ++run) {
+        const QString folder = dir.filePath(QStringLiteral("jobs%1").arg(jobs[run]));
+        FetchProgress progress;
+        progress.reset();
+        fetchResultPages(urls, QStringLiteral("blocked.example"), folder, jobs[run], progress,
+                         quickOptions());
+        QCOMPARE(progress.resultUrlCount(), 14);
+        QCOMPARE(progress.pagesDone(), 13);         // the blocked page is not counted
+        QCOMPARE(int(progress.percentDone()), 100); // 100 * 14 / 14
+        results[run] = folderContents(folder);
+    }
+    QCOMPARE(results[0].size(), 12); // 14 - blocked - missing
+    QVERIFY(!results[0].contains(QStringLiteral("temp3.xml")));
+    QVERIFY(!results[0].contains(QStringLiteral("temp6.xml")));
+    QVERIFY(results[0].contains(QStringLiteral("temp9.xml")));
+    QVERIFY(results[0].value(QStringLiteral("temp14.xml")).contains("topic 14"));
+    QCOMPARE(results[1], results[0]);
+}
+
+QTEST_GUILESS_MAIN(TestPageFetcher)
+#include "tst_page_fetcher.moc"
