@@ -51,11 +51,21 @@ bool hasFoldedAt(QStringView text, qsizetype at, QStringView lower)
     return true;
 }
 
-// The end (exclusive) of the last occurrence of closer, or -1.
-qsizetype endOfLast(const QString &text, QLatin1String closer)
+// The end (exclusive) of the last occurrence of closer (lower case, starting with a character
+// without case), case ignored, or -1.
+qsizetype endOfLast(const QString &text, QStringView closer)
 {
-    const qsizetype at = text.lastIndexOf(closer, -1, Qt::CaseInsensitive);
-    return at < 0 ? -1 : at + closer.size();
+    const QStringView v(text);
+    qsizetype from = v.size() - closer.size();
+    while (from >= 0) {
+        const qsizetype at = v.lastIndexOf(closer[0], from);
+        if (at < 0)
+            return -1;
+        if (hasFoldedAt(v, at, closer))
+            return at + closer.size();
+        from = at - 1;
+    }
+    return -1;
 }
 
 using detail::TextMatch;
@@ -80,30 +90,35 @@ QList<TextMatch> tagStretches(const QString &text)
     return out;
 }
 
-// "\s+<word>...": white space runs followed by an attribute. For each run the only candidate is
-// the whole run (\s+ cannot give characters back to a following non-space), so a failed run is
-// skipped whole: linear where the plain pattern is quadratic in the length of the run.
-template <typename TailMatcher> QList<TextMatch> spaceRunMatches(const QString &text, TailMatcher tail)
+// "\s+<word>...": a white space run followed by an attribute. \s+ cannot give characters back
+// to the non-space that follows it, so a match starts where the run before the attribute name
+// starts (not before the end of the previous match) and a failed run is never rescanned: linear
+// where the plain pattern is quadratic in the length of a run. Candidates are found from the
+// anchor character `anchor`, which stands `anchorOffset` characters after the attribute start.
+template <typename TailMatcher>
+QList<TextMatch> spaceRunMatches(const QString &text, QChar anchor, qsizetype anchorOffset, TailMatcher tail)
 {
     QList<TextMatch> out;
     const QStringView v(text);
-    const qsizetype n = v.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (!isEcmaSpace(v[i].unicode())) {
-            ++i;
+    qsizetype done = 0; // end of the previous match
+    qsizetype from = anchorOffset;
+    while (true) {
+        const qsizetype at = v.indexOf(anchor, from);
+        if (at < 0)
+            break;
+        from = at + 1;
+        const qsizetype r = at - anchorOffset;
+        if (r <= done || !isEcmaSpace(v[r - 1].unicode()))
             continue;
-        }
-        qsizetype r = i;
-        while (r < n && isEcmaSpace(v[r].unicode()))
-            ++r;
         const qsizetype end = tail(v, r);
-        if (end > 0) {
-            out.append({i, end - i});
-            i = end;
-        } else {
-            i = r;
-        }
+        if (end < 0)
+            continue;
+        qsizetype s = r - 1;
+        while (s > done && isEcmaSpace(v[s - 1].unicode()))
+            --s;
+        out.append({s, end - s});
+        done = end;
+        from = qMax(from, end + anchorOffset);
     }
     return out;
 }
@@ -266,9 +281,7 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
         return text;
     if (matches.size() <= 12)
         return replaceLiterally(text, matches, with);
-    const QString folded = text.toCaseFolded();
-    if (folded.size() != text.size())
-        return replaceLiterally(text, matches, with);
+    const QString folded = detail::foldedCopy(text);
     const QStringView f(folded);
     const qsizetype n = f.size();
     const PrefixHash hash(f);
@@ -420,6 +433,80 @@ QList<TextMatch> collectMatches(const QRegularExpression &re, const QString &tex
     return out;
 }
 
+QString foldedCopy(const QString &text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            o[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, in[i + 1]));
+            o[i] = QChar::highSurrogate(folded);
+            o[i + 1] = QChar::lowSurrogate(folded);
+            ++i;
+        } else {
+            o[i] = QChar::toCaseFolded(c);
+        }
+    }
+    return out;
+}
+
+QString replaceFolded(const QString &text, QStringView lowerNeedle, QStringView with)
+{
+    // Anchor the search on a character of the needle that has no case variants, so that
+    // candidates are found with a plain character search.
+    qsizetype anchor = 0;
+    while (anchor < lowerNeedle.size() && QChar(lowerNeedle[anchor]).isLetter())
+        ++anchor;
+    if (anchor == lowerNeedle.size() || lowerNeedle.size() == 0) {
+        QString out = text;
+        if (!lowerNeedle.isEmpty())
+            out.replace(lowerNeedle.toString(), with.toString(), Qt::CaseInsensitive);
+        return out;
+    }
+    const QStringView v(text);
+    const qsizetype n = v.size();
+    const qsizetype len = lowerNeedle.size();
+    const QChar anchorChar = lowerNeedle[anchor];
+    auto matchesAt = [&](qsizetype start) {
+        for (qsizetype k = 0; k < len; ++k) {
+            const char16_t c = v[start + k].unicode();
+            const char16_t f =
+                c < 0x80 ? ((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c) : QChar::toCaseFolded(c);
+            if (f != lowerNeedle[k].unicode())
+                return false;
+        }
+        return true;
+    };
+    QString out;
+    qsizetype copied = 0;
+    qsizetype from = anchor;
+    while (true) {
+        const qsizetype at = v.indexOf(anchorChar, from);
+        if (at < 0)
+            break;
+        const qsizetype start = at - anchor;
+        if (start >= copied && start + len <= n && matchesAt(start)) {
+            if (out.isNull())
+                out.reserve(n);
+            out.append(v.mid(copied, start - copied));
+            out.append(with);
+            copied = start + len;
+            from = copied + anchor;
+        } else {
+            from = at + 1;
+        }
+    }
+    if (copied == 0)
+        return text;
+    out.append(v.mid(copied));
+    return out;
+}
+
 QString replaceMatchTexts(const QString &text, const QList<TextMatch> &matches, const QString &with)
 {
     return replaceFast(text, matches, with, false);
@@ -457,10 +544,9 @@ QString ReplaceHTMLTags(const QString &text)
     QString current = text;
     // Elements with a lazy body: a match cannot end past the last closing text, so the search
     // stops there (starts after it would each scan to the end of the text and fail).
-    const std::pair<const QRegularExpression *, QLatin1String> elements[] = {
-        {&comment, QLatin1String("-->")},      {&title, QLatin1String("</title>")},
-        {&script, QLatin1String("</script>")}, {&noscript, QLatin1String("</noscript>")},
-        {&style, QLatin1String("</style>")},
+    const std::pair<const QRegularExpression *, QStringView> elements[] = {
+        {&comment, u"-->"},          {&title, u"</title>"}, {&script, u"</script>"},
+        {&noscript, u"</noscript>"}, {&style, u"</style>"},
     };
     for (const auto &[re, closer] : elements) {
         const qsizetype end = endOfLast(current, closer);
@@ -469,10 +555,10 @@ QString ReplaceHTMLTags(const QString &text)
         current = replaceFast(current, detail::collectMatches(*re, current, end), kMarker, false);
     }
     current = replaceFast(current, detail::collectMatches(classAttr, current), kMarker, false);
-    current = replaceFast(current, spaceRunMatches(current, styleTail), kMarker, false);
+    current = replaceFast(current, spaceRunMatches(current, QChar(u'='), 5, styleTail), kMarker, false);
     current = replaceFast(current, tagStretches(current), kMarker, true);
     current = replaceFast(current, nbspRunMatches(current), kMarker, false);
-    current = replaceFast(current, spaceRunMatches(current, vmlTail), kMarker, false);
+    current = replaceFast(current, spaceRunMatches(current, QChar(u':'), 1, vmlTail), kMarker, false);
     current = replaceFast(current, detail::collectMatches(lineBreaks, current), kMarker, false);
     return current;
 }
@@ -519,8 +605,10 @@ QString ReplaceHTMLEntities(const QString &text)
     int index = 0;
     for (const Rule &rule : rules) {
         ++index;
-        const Qt::CaseSensitivity cs = index == 9 ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        current.replace(QString::fromUtf16(rule.what), QString::fromUtf16(rule.with), cs);
+        if (index == 9)
+            current.replace(QString::fromUtf16(rule.what), QString::fromUtf16(rule.with), Qt::CaseSensitive);
+        else
+            current = detail::replaceFolded(current, QStringView(rule.what), QStringView(rule.with));
     }
     return current;
 }

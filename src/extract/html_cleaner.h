@@ -70,6 +70,14 @@ QList<TextMatch> collectMatches(const QRegularExpression &re, const QString &tex
 // pass whenever the occurrences allow it.
 QString replaceMatchTexts(const QString &text, const QList<TextMatch> &matches, const QString &with);
 
+// The text with every character case-folded as Qt's case-insensitive comparisons fold it
+// (surrogate pairs folded as one character); same length as the text.
+QString foldedCopy(const QString &text);
+
+// Replaces every occurrence of `lowerNeedle` (already case-folded) in text, case ignored, going
+// on after each replacement; the same result as QString::replace with Qt::CaseInsensitive.
+QString replaceFolded(const QString &text, QStringView lowerNeedle, QStringView with);
+
 } // namespace detail
 
 } // namespace velmora

@@ -35,19 +35,16 @@ QString attributeValueAfter(const QString &page, QLatin1String pattern)
 
 QString collapseSpaceRuns(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    bool lastWasSpace = false;
-    for (QChar c : text) {
-        if (c == u' ') {
-            if (lastWasSpace)
-                continue;
-            lastWasSpace = true;
-        } else {
-            lastWasSpace = false;
-        }
-        out.append(c);
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (in[i] == u' ' && k > 0 && o[k - 1] == u' ')
+            continue;
+        o[k++] = in[i];
     }
+    out.truncate(k);
     return out;
 }
 
@@ -193,42 +190,6 @@ bool isSentenceEndAt(const QString &text, OccurrenceIndex &index, qsizetype star
     return d >= u'A' && d <= u'Z';
 }
 
-QString divideLiterally(const QString &text)
-{
-    // Used only when case folding changes the length of the text (never for valid UTF-16).
-    QString result(kPilcrow);
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    bool pending = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!pending)
-            start = i;
-        bool endReached = false;
-        if (text[i] != u'.') {
-            while (true) {
-                ++i;
-                if (i >= n - 1) {
-                    endReached = true;
-                    break;
-                }
-                if (text[i] == u'.')
-                    break;
-            }
-        }
-        const qsizetype last = qMin(i, n - 1);
-        const QString piece = text.mid(start, last - start + 1);
-        if (IsSentenceEnd(piece, text, endReached)) {
-            result += piece;
-            result += kPilcrow;
-            pending = false;
-            ++i;
-        } else {
-            pending = true;
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 int windows1252Code(QChar c)
@@ -250,12 +211,15 @@ int windows1252Code(QChar c)
 
 QString RemoveControlCharacters(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() >= 0x20)
-            out.append(c);
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (in[i] >= 0x20)
+            o[k++] = in[i];
     }
+    out.truncate(k);
     return out;
 }
 
@@ -279,9 +243,7 @@ bool IsSentenceEnd(const QString &piece, const QString &text, bool endOfText)
 
 QString DivideIntoSentences(const QString &text)
 {
-    const QString folded = text.toCaseFolded();
-    if (folded.size() != text.size())
-        return divideLiterally(text);
+    const QString folded = detail::foldedCopy(text);
     OccurrenceIndex index(folded);
     QString result(kPilcrow);
     result.reserve(text.size() + text.size() / 16 + 2);

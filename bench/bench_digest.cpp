@@ -1,0 +1,178 @@
+// Digest speed and memory: every page of a corpus folder and one generated worst-case page.
+// Usage: bench_digest [CORPUS_WEB_FOLDER]   (default ../shared/corpus/web)
+
+#include "extract/page_decoder.h"
+#include "extract/page_digest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// 199,999 characters with 4,000 tags and 1,500 sentences.
+QString generatedPage()
+{
+    static const char *const words[] = {"river",   "mill",   "bridge", "morning", "winter",
+                                        "harbour", "market", "garden", "letter",  "window",
+                                        "station", "quiet",  "early",  "old"};
+    QRandomGenerator rng(20240611);
+    QString body;
+    int tags = 0;
+    const int sentences = 1500;
+    for (int s = 0; s < sentences; ++s) {
+        QString sentence = QStringLiteral("The");
+        const int count = 10 + rng.bounded(12);
+        for (int w = 0; w < count; ++w) {
+            sentence += QLatin1Char(' ');
+            sentence += QLatin1String(words[rng.bounded(int(std::size(words)))]);
+        }
+        sentence += QLatin1String(". ");
+        body += sentence;
+        while (tags < (s + 1) * 4000 / sentences) {
+            switch (tags % 5) {
+            case 0:
+                body += QStringLiteral("<p class=\"c%1\">").arg(tags % 37);
+                break;
+            case 1:
+                body += QLatin1String("</p>");
+                break;
+            case 2:
+                body += QStringLiteral("<a href=\"/page/%1.html\">").arg(tags);
+                break;
+            case 3:
+                body += QLatin1String("</a>");
+                break;
+            default:
+                body += QLatin1String("<br>");
+                break;
+            }
+            ++tags;
+        }
+    }
+    QString page = QStringLiteral("<html><head><title>Generated page</title>"
+                                  "<meta name=\"keywords\" content=\"river, mill\"></head><body>") +
+                   body;
+    const QString tail = QStringLiteral("</body></html>");
+    const qsizetype room = 199999 - tail.size();
+    if (page.size() > room)
+        page.truncate(room);
+    else
+        page += QString(room - page.size(), u' ');
+    return page + tail;
+}
+
+QString findCorpus(const QStringList &args)
+{
+    if (args.size() > 1)
+        return args[1];
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        QDir::current().filePath(QStringLiteral("../shared/corpus/web")),
+        QDir(appDir).filePath(QStringLiteral("../../../shared/corpus/web")), // build-x/bench -> project root
+        QDir(appDir).filePath(QStringLiteral("../../shared/corpus/web")),
+    };
+    for (const QString &c : candidates) {
+        if (QDir(c).exists())
+            return QDir(c).canonicalPath();
+    }
+    return candidates.first();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString corpus = findCorpus(app.arguments());
+    const QDir dir(corpus);
+    const QStringList names = dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        std::fprintf(stderr, "bench_digest: no pages in %s\n", qPrintable(corpus));
+        return 1;
+    }
+
+    // Generated worst-case page.
+    const QString generated = generatedPage();
+    std::vector<double> generatedMs;
+    for (int run = 0; run < 15; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const PageDigestResult r = digestForStore(generated);
+        generatedMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (run == 0)
+            std::printf("generated: %lld characters, outcome %d, body %lld characters\n",
+                        qint64(generated.size()), int(r.outcome), qint64(r.parts.bodyPart.size()));
+    }
+    std::printf("generated page: median %.2f ms\n", medianOf(generatedMs));
+
+    // Corpus: each page decoded and put through the page step, three rounds; a page's time is
+    // its median round.
+    std::vector<QByteArray> pages;
+    double totalBytes = 0;
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        pages.push_back(file.readAll());
+        totalBytes += double(pages.back().size());
+    }
+    const int rounds = 3;
+    std::vector<std::vector<double>> perPage(pages.size());
+    double totalMs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const PageDigestResult r = digestForStore(decodePage(pages[i]));
+            (void)r;
+            const double ms = timer.nsecsElapsed() / 1e6;
+            perPage[i].push_back(ms);
+            totalMs += ms;
+        }
+    }
+    std::vector<double> pageMedians;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        pageMedians.push_back(medianOf(perPage[i]));
+        std::printf("%s: median %.2f ms\n", qPrintable(names[int(i)]), pageMedians.back());
+    }
+    const double mb = totalBytes / 1e6;
+    const double mbps = mb * rounds / (totalMs / 1000.0);
+    const double median = medianOf(pageMedians);
+    const double peak = peakMegabytes();
+    std::printf("corpus: %zu pages, %.2f MB, %.1f MB/s, median %.2f ms per page\n", pages.size(), mb, mbps,
+                median);
+    std::printf("peak memory: %.1f MB\n", peak);
+    std::printf("digest-corpus pages=%zu mb=%.2f mbps=%.1f median_ms=%.2f peak_mb=%.1f\n", pages.size(), mb,
+                mbps, median, peak);
+    return 0;
+}
