@@ -1,0 +1,219 @@
+// The sentence list's own row drawing and pointer rules, and the subtopic list's in-place rename.
+
+#include "sentence_list_view.h"
+#include "subtopic_list_view.h"
+#include "ui_fixture.h"
+
+#include "workspace/sentence_list.h"
+#include "workspace/subtopic_list.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace velmora;
+using velmora::test::WindowFixture;
+
+class TestListViews : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { velmora::test::usePrivateHome(); }
+
+    void rowColours_data();
+    void rowColours();
+    void currentRowWithFocus();
+    void extentPointerAndToolTip();
+    void renameInPlace_data();
+    void renameInPlace();
+    void rightPressOnEmptySubtopicList();
+
+private:
+    static QColor backgroundAt(SentenceListView *view, int row);
+};
+
+QColor TestListViews::backgroundAt(SentenceListView *view, int row)
+{
+    QCoreApplication::processEvents(); // the list lays out its rows lazily
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    // Right of the short texts: only the row's background is there.
+    return image.pixelColor(view->viewport()->width() - 4, rect.center().y());
+}
+
+void TestListViews::rowColours_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("neverColoured");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("even stripe") << 0 << false << false << QColor(233, 235, 234);
+    QTest::newRow("odd stripe") << 1 << false << false << QColor(255, 255, 255);
+    QTest::newRow("ticked odd") << 1 << true << false << QColor(255, 229, 170);
+    QTest::newRow("ticked even") << 2 << true << false << QColor(255, 229, 170);
+    QTest::newRow("never coloured") << 3 << false << true << QColor(0, 0, 0);
+}
+
+void TestListViews::rowColours()
+{
+    QFETCH(int, row);
+    QFETCH(bool, ticked);
+    QFETCH(bool, neverColoured);
+    QFETCH(QColor, expected);
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    for (int i = 0; i < 5; ++i)
+        f.ws.sentences.append(QStringLiteral("Row %1.").arg(i), QStringLiteral("http://a.example/%1").arg(i));
+    recolourSentences(f.ws.sentences);
+    if (ticked) {
+        f.ws.sentences.setTicked(row, true);
+        recolourSentences(f.ws.sentences);
+    }
+    if (neverColoured)
+        f.ws.sentences.setColour(row, 0);
+    auto *view = f.control<SentenceListView>("lstSentence");
+    QCOMPARE(backgroundAt(view, row), expected);
+
+    // Text is black on coloured rows and white on a row never coloured; no check box is drawn.
+    QCoreApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    int darkest = 255;
+    int brightest = 0;
+    for (int x = rect.left(); x < rect.left() + 40; ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const int l = image.pixelColor(x, y).lightness();
+            darkest = qMin(darkest, l);
+            brightest = qMax(brightest, l);
+        }
+    }
+    if (neverColoured)
+        QVERIFY2(brightest > 200, "white text on a row never coloured");
+    else
+        QVERIFY2(darkest < 80, "black text on a coloured row");
+}
+
+void TestListViews::currentRowWithFocus()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    for (int i = 0; i < 3; ++i)
+        f.ws.sentences.append(QStringLiteral("Row %1.").arg(i), QString());
+    recolourSentences(f.ws.sentences);
+    auto *view = f.control<SentenceListView>("lstSentence");
+    f.ws.sentences.setCurrentRow(1);
+
+    f.control("txtSearchKeyword")->setFocus();
+    QTRY_VERIFY(!view->hasFocus());
+    QCOMPARE(backgroundAt(view, 1), QColor(255, 255, 255));
+
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+    // The grab may round a channel by one.
+    const QColor shown = backgroundAt(view, 1);
+    QVERIFY2(qAbs(shown.red() - highlight.red()) <= 2 && qAbs(shown.green() - highlight.green()) <= 2 &&
+                 qAbs(shown.blue() - highlight.blue()) <= 2,
+             qPrintable(shown.name() + QLatin1Char(' ') + highlight.name()));
+    QCOMPARE(backgroundAt(view, 0), QColor(233, 235, 234));
+}
+
+void TestListViews::extentPointerAndToolTip()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    auto *view = f.control<SentenceListView>("lstSentence");
+    QCOMPARE(view->toolTip(), QStringLiteral("(Empty)"));
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+    f.ws.sentences.append(QStringLiteral("One."), QStringLiteral("http://a.example/"));
+    QCOMPARE(view->toolTip(), QStringLiteral("Click to Select / UnSelect"));
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTRY_COMPARE(view->horizontalScrollBar()->maximum() + view->viewport()->width(), 3500);
+
+    // A right press neither ticks nor moves the current row.
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(5, 3));
+    QVERIFY(!f.ws.sentences.isTicked(0));
+    QCOMPARE(f.ws.sentences.currentRow(), -1);
+    QTRY_VERIFY(f.window->sentenceMenu()->isVisible());
+    const QList<QAction *> entries = f.window->sentenceMenu()->actions();
+    for (QAction *a : entries)
+        QVERIFY2(a->isSeparator() || !a->isEnabled(), qPrintable(a->text()));
+    f.window->sentenceMenu()->hide();
+
+    f.ws.sentences.clear();
+    QCOMPARE(view->toolTip(), QStringLiteral("(Empty)"));
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestListViews::renameInPlace_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new name") << QStringLiteral("Brewing") << QStringLiteral("Brewing") << QString();
+    QTest::newRow("own name") << QStringLiteral("History") << QStringLiteral("History")
+                              << QStringLiteral("This subtopic already exists.");
+    QTest::newRow("other's name") << QStringLiteral("Origins") << QStringLiteral("History")
+                                  << QStringLiteral("This subtopic already exists.");
+    QTest::newRow("differs in case") << QStringLiteral("origins") << QStringLiteral("origins") << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("History")
+                            << QStringLiteral("You cannot enter blank spaces.");
+}
+
+void TestListViews::renameInPlace()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(QString, message);
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.ws.subtopics.append(QStringLiteral("History"));
+    f.ws.subtopics.append(QStringLiteral("Origins"));
+    auto *list = f.control<SubtopicListView>("lvSubTopicKeyword");
+    QCOMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    const QRect rect = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(list->isEditingName());
+    QLineEdit *editor = list->nameEditor();
+    editor->selectAll();
+    editor->del();
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(!list->isEditingName());
+    QCOMPARE(f.ws.subtopics.text(0), expected);
+    QCOMPARE(f.askedTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TestListViews::rightPressOnEmptySubtopicList()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    auto *list = f.control<SubtopicListView>("lvSubTopicKeyword");
+    QCOMPARE(list->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    QTRY_VERIFY(f.window->subtopicMenu()->isVisible());
+    int commands = 0;
+    for (QAction *a : f.window->subtopicMenu()->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++commands;
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    }
+    QCOMPARE(commands, 3);
+    f.window->subtopicMenu()->hide();
+}
+
+QTEST_MAIN(TestListViews)
+#include "tst_list_views.moc"
