@@ -1,12 +1,21 @@
 #pragma once
 
 #include "research/research_run.h"
+#include "test_server.h"
 #include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace velmora::test {
 
@@ -84,6 +93,125 @@ struct Bench
     ResearchRun run;
     int saveQuestions = 0;
     bool saveAnswer = true;
+};
+
+inline const QStringList kGardenWords{"Amber", "Birch", "Cedar", "Daisy", "Ember", "Fern", "Grove", "Hazel"};
+
+// A page whose three sentences all name the page (so a sentence tells which page it came from).
+inline std::string gardenPage(const std::string &name)
+{
+    const std::string n = name;
+    return "<html><head><meta name=\"keywords\" content=\"green tea, " + n +
+           " garden, leaf drying\"></head><body><p>Green tea from the " + n +
+           " garden is picked by hand in the early morning hours. Workers at " + n +
+           " dry the tea leaves slowly so that the flavour stays fresh. Visitors to the " + n +
+           " estate often ask how long the leaves should steep in water.</p></body></html>";
+}
+
+// A page with meta keywords but no sentence that passes the digest's filters.
+inline const std::string kEmptyPage =
+    "<html><head><meta name=\"keywords\" content=\"leash, collar\"></head><body><p>Short.</p></body></html>";
+
+// A gateway answering the three endpoints from settable bodies, and serving pages.
+class FakeGateway
+{
+public:
+    FakeGateway()
+    {
+        auto &http = m_server.http();
+        http.Post("/GetAppID.asp", [this](const httplib::Request &, httplib::Response &res) {
+            ++appIdHits;
+            res.set_content("APPID", "text/plain");
+        });
+        http.Post(R"(/ysearch/web/v1/.*)", [this](const httplib::Request &req, httplib::Response &res) {
+            ++primaryHits;
+            std::lock_guard lock(m_mutex);
+            lastPrimaryTarget = req.target;
+            res.status = primaryStatus;
+            res.set_content(expand(primaryBody), "text/xml");
+        });
+        http.Get("/xml.aspx", [this](const httplib::Request &, httplib::Response &res) {
+            ++fallbackHits;
+            std::lock_guard lock(m_mutex);
+            res.set_content(expand(fallbackBody), "text/xml");
+        });
+        http.Get(R"(/page/(\w+))", [this](const httplib::Request &req, httplib::Response &res) {
+            ++pageHits;
+            if (req.has_param("delay"))
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::stoi(req.get_param_value("delay"))));
+            res.set_content(gardenPage(req.matches[1]), "text/html; charset=utf-8");
+        });
+        http.Get(R"(/empty/(\w+))", [this](const httplib::Request &, httplib::Response &res) {
+            ++pageHits;
+            res.set_content(kEmptyPage, "text/html; charset=utf-8");
+        });
+        http.Get(R"(/blocked\.example/.*)", [this](const httplib::Request &, httplib::Response &res) {
+            ++blockedHits;
+            res.set_content(gardenPage("Blocked"), "text/html");
+        });
+        QVERIFY(m_server.start());
+    }
+    ~FakeGateway()
+    {
+        QNetworkAccessManager().clearConnectionCache();
+        m_server.stop();
+    }
+
+    QString base() const { return m_server.url(); }
+    ServiceSettings services() const
+    {
+        ServiceSettings s = ServiceSettings::forGateway(QUrl(base()));
+        s.blockedDomain = QStringLiteral("blocked.example");
+        return s;
+    }
+    // "<url>" elements for the given paths ("@" stands for the server's base address).
+    static std::string urls(const QStringList &paths, const char *open = "<url>",
+                            const char *close = "</url>")
+    {
+        std::string out = "<?xml version=\"1.0\"?><ysearchresponse><resultset_web>";
+        for (const QString &p : paths)
+            out += std::string("<result>") + open + "@" + p.toStdString() + close + "</result>";
+        return out + "</resultset_web></ysearchresponse>";
+    }
+    void setPrimary(const std::string &body, int status = 200)
+    {
+        std::lock_guard lock(m_mutex);
+        primaryBody = body;
+        primaryStatus = status;
+    }
+    void setFallback(const std::string &body)
+    {
+        std::lock_guard lock(m_mutex);
+        fallbackBody = body;
+    }
+    std::string primaryTarget()
+    {
+        std::lock_guard lock(m_mutex);
+        return lastPrimaryTarget;
+    }
+    int hits() const { return appIdHits + primaryHits + fallbackHits + pageHits + blockedHits; }
+
+    std::atomic<int> appIdHits{0}, primaryHits{0}, fallbackHits{0}, pageHits{0}, blockedHits{0};
+
+private:
+    std::string expand(const std::string &body) const
+    {
+        std::string out;
+        const std::string b = m_server.url().toStdString();
+        for (char c : body) {
+            if (c == '@')
+                out += b;
+            else
+                out += c;
+        }
+        return out;
+    }
+
+    test::TestServer m_server;
+    std::mutex m_mutex;
+    std::string primaryBody, fallbackBody, lastPrimaryTarget;
+    int primaryStatus = 200;
 };
 
 } // namespace velmora::test

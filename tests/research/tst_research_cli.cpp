@@ -1,0 +1,179 @@
+#include "extract/standard_headings.h"
+#include "run_fixture.h"
+#include "store/project_file.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString cliPath()
+{
+    return QStringLiteral(VELMORA_BINARY_DIR "/velmora-cli");
+}
+
+CliResult research(const QStringList &args)
+{
+    QProcess process;
+    process.start(cliPath(), QStringList{"research"} + args);
+    CliResult result;
+    if (!process.waitForFinished(120000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+} // namespace
+
+// velmora-cli research as a program: arguments, output formats, exit statuses.
+class TestResearchCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void jsonOutput();
+    void plainOutputAndProjectFile();
+    void wrongArguments_data();
+    void wrongArguments();
+    void zeroResults();
+    void gatewayRefuses();
+};
+
+void TestResearchCli::initTestCase()
+{
+    if (!QFileInfo(cliPath()).isExecutable())
+        QSKIP("velmora-cli is not built");
+}
+
+void TestResearchCli::jsonOutput()
+{
+    FakeGateway gw;
+    gw.setPrimary(FakeGateway::urls({"/page/Amber", "/page/Birch"}));
+    const CliResult r = research({"--gateway", gw.base(), "--json", "--limit", "50", "--language", "gErMaN",
+                                  "--jobs", "1", "green tea"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    // The keys in their documented order.
+    QVERIFY(r.out.startsWith("{\"keyword\": \"green tea\", \"subtopics\": [\"Einführung\""));
+    QVERIFY(r.out.contains("], \"sentences\": [{\"text\": "));
+    QVERIFY(r.out.endsWith("]}\n"));
+
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json.keys(), (QStringList{"keyword", "sentences", "subtopics"}));
+    QStringList subtopics;
+    for (const QJsonValue &v : json.value("subtopics").toArray())
+        subtopics << v.toString();
+    const QStringList expected =
+        standardHeadings(HeadingLanguage::German) + QStringList{"Amber garden", "Birch garden"};
+    QCOMPARE(subtopics, expected);
+    const QJsonArray sentences = json.value("sentences").toArray();
+    QCOMPARE(sentences.size(), 6);
+    for (const QJsonValue &v : sentences) {
+        const QJsonObject sentence = v.toObject();
+        QCOMPARE(sentence.keys(), (QStringList{"text", "url"}));
+        const QString page = sentence.value("text").toString().contains("Amber") ? "Amber" : "Birch";
+        QCOMPARE(sentence.value("url").toString(), gw.base() + "/page/" + page);
+    }
+}
+
+void TestResearchCli::plainOutputAndProjectFile()
+{
+    FakeGateway gw;
+    gw.setPrimary(FakeGateway::urls({"/page/Cedar"}));
+    QTemporaryDir dir;
+    const QString project = dir.filePath("cedar.vlm");
+    const CliResult r = research({"--gateway", gw.base(), "--save", project, "--", "tea/cedar"});
+    QCOMPARE(r.exitCode, 0);
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY2(out.startsWith("Keyword: tea cedar\nSubtopics (7):\n  Introduction\n"), qPrintable(out));
+    QVERIFY(out.contains("Sentences (3):\n  1. "));
+    QVERIFY(out.contains("\n     " + gw.base() + "/page/Cedar\n"));
+
+    ProjectData data;
+    QString error;
+    QVERIFY2(readProjectFile(project, &data, &error), qPrintable(error));
+    QCOMPARE(data.keyword, QStringLiteral("tea cedar"));
+    QCOMPARE(data.sentences.size(), 3);
+    QCOMPARE(data.urls, QStringList(3, gw.base() + "/page/Cedar"));
+    QCOMPARE(data.subtopics.size(), 7);
+}
+
+void TestResearchCli::wrongArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no keyword") << QStringList{"--json"};
+    QTest::newRow("empty keyword") << QStringList{""};
+    QTest::newRow("two keywords") << QStringList{"green", "tea"};
+    QTest::newRow("limit") << QStringList{"--limit", "7", "tea"};
+    QTest::newRow("language") << QStringList{"--language", "Klingon", "tea"};
+    QTest::newRow("jobs") << QStringList{"--jobs", "0", "tea"};
+    QTest::newRow("jobs not a number") << QStringList{"--jobs", "six", "tea"};
+    QTest::newRow("gateway scheme") << QStringList{"--gateway", "ftp://127.0.0.1/", "tea"};
+    QTest::newRow("gateway and services")
+        << QStringList{"--gateway", "http://127.0.0.1:1", "--services", "x.ini", "tea"};
+    QTest::newRow("unknown option") << QStringList{"--fast", "tea"};
+    QTest::newRow("option twice") << QStringList{"--limit", "50", "--limit", "100", "tea"};
+    QTest::newRow("missing value") << QStringList{"tea", "--save"};
+}
+
+void TestResearchCli::wrongArguments()
+{
+    QFETCH(QStringList, args);
+    const CliResult r = research(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.contains("usage: velmora-cli"));
+}
+
+void TestResearchCli::zeroResults()
+{
+    FakeGateway gw;
+    gw.setPrimary(FakeGateway::urls({"/empty/one"}));
+    const CliResult r = research({"--gateway", gw.base(), "--json", "dog"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray("Zero Result Found...\n"));
+    QCOMPARE(r.out, QByteArray("{\"keyword\": \"dog\", \"subtopics\": [], \"sentences\": []}\n"));
+}
+
+void TestResearchCli::gatewayRefuses()
+{
+    int port = 0;
+    {
+        test::TestServer closed;
+        QVERIFY(closed.start());
+        port = closed.port();
+    }
+    const CliResult r = research({"--gateway", QStringLiteral("http://127.0.0.1:%1").arg(port), "tea"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), QByteArray("Zero Result Found..."));
+    QVERIFY(lines.at(1).startsWith("velmora-cli: the search service did not answer"));
+
+    const CliResult missing = research({"--services", "/nonexistent/services.ini", "tea"});
+    QCOMPARE(missing.exitCode, 1);
+    QCOMPARE(missing.err.count('\n'), 1);
+}
+
+QTEST_GUILESS_MAIN(TestResearchCli)
+#include "tst_research_cli.moc"
