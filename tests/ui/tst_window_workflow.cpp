@@ -9,6 +9,7 @@
 
 #include "research/connectivity.h"
 #include "research/services.h"
+#include "workspace/blanks.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_list.h"
 
@@ -116,6 +117,8 @@ void TestWindowWorkflow::researchFillsBothListsAndShowsNotice()
     QVERIFY(!f.control("lblProgressBarStatus")->isVisible());
     QCOMPARE(f.control<QLabel>("lblProgressBar")->text(), QString());
     QCOMPARE(f.control("lstSentence")->toolTip(), QStringLiteral("Click to Select / UnSelect"));
+    // A picture of the filled window, for people to look at.
+    f.window->grab().save(QStringLiteral(VELMORA_BINARY_DIR "/velmora-after-research.png"));
 
     // The notice: borderless, topmost, no taskbar entry, translucent, at the right edge.
     SearchCompleteNotice *notice = f.window->completionNotice();
@@ -245,7 +248,10 @@ void TestWindowWorkflow::saveAndOpenGiveBackTheWorkspace()
     prepare(f);
     QVERIFY(research(f, QStringLiteral("green tea")));
     const QStringList subtopics = f.ws.subtopics.texts();
-    const QStringList sentences = f.ws.sentences.texts();
+    // Reading a project drops the blanks around each sentence.
+    QStringList sentences;
+    for (const QString &text : f.ws.sentences.texts())
+        sentences.append(trimBlanks(text));
     const QStringList urls = f.ws.sentences.urls();
     f.ws.setArticle(QStringLiteral("(Words  2 )\r\n\r\nGreen tea"));
 
