@@ -45,4 +45,33 @@ void TestServer::serve(const std::string &path, const std::string &body, const s
     m_server.Post(path, handler);
 }
 
+void TestServer::serveSearchServices(const std::string &primaryAnswer, const std::string &fallbackAnswer,
+                                     const std::string &appId)
+{
+    serve("/GetAppID.asp", appId, "text/plain");
+    serve("/ysearch/web/v1/.*", primaryAnswer, "text/xml; charset=utf-8");
+    serve("/xml.aspx", fallbackAnswer, "text/xml; charset=utf-8");
+}
+
+static std::string escaped(const QString &url)
+{
+    return url.toHtmlEscaped().toStdString();
+}
+
+std::string TestServer::primaryAnswer(const QStringList &urls)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ysearchresponse><resultset_web>";
+    for (const QString &url : urls)
+        xml += "<result><url>" + escaped(url) + "</url></result>";
+    return xml + "</resultset_web></ysearchresponse>\n";
+}
+
+std::string TestServer::fallbackAnswer(const QStringList &urls)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<SearchResponse><web:Web><web:Results>";
+    for (const QString &url : urls)
+        xml += "<web:WebResult><web:CacheUrl>" + escaped(url) + "</web:CacheUrl></web:WebResult>";
+    return xml + "</web:Results></web:Web></SearchResponse>\n";
+}
+
 } // namespace velmora::test

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "research/services.h"
+
 #include <httplib.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <thread>
@@ -33,6 +36,18 @@ public:
     // it) with a fixed body.
     void serve(const std::string &path, const std::string &body,
                const std::string &contentType = "text/html; charset=utf-8", int status = 200);
+
+    // Answers the three search endpoints: the application id, then the given primary and
+    // fallback answers (bodies as they are: empty, without addresses, hostile...).
+    void serveSearchServices(const std::string &primaryAnswer, const std::string &fallbackAnswer,
+                             const std::string &appId = "TESTAPPID");
+
+    // Service settings that point all three endpoints at this server.
+    ServiceSettings services() const { return ServiceSettings::forGateway(QUrl(url())); }
+
+    // Answers in the forms the search client reads, with one element per address.
+    static std::string primaryAnswer(const QStringList &urls);
+    static std::string fallbackAnswer(const QStringList &urls);
 
 private:
     httplib::Server m_server;

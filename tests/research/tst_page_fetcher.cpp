@@ -1,4 +1,5 @@
 #include "extract/page_store.h"
+#include "research/connectivity.h"
 #include "research/page_fetcher.h"
 #include "test_server.h"
 
@@ -81,6 +82,7 @@ private slots:
     void pageCharsets_data();
     void pageCharsets();
     void parallelFetchMatchesSequential();
+    void connectivityOverride();
 
 private:
     TestServer m_server;
@@ -355,6 +357,16 @@ void TestPageFetcher::parallelFetchMatchesSequential()
     QVERIFY(results[0].contains(QStringLiteral("temp9.xml")));
     QVERIFY(results[0].value(QStringLiteral("temp14.xml")).contains("topic 14"));
     QCOMPARE(results[1], results[0]);
+}
+
+void TestPageFetcher::connectivityOverride()
+{
+    setInternetConnectedOverride(false);
+    QVERIFY(!IsInternetConnected());
+    setInternetConnectedOverride(true);
+    QVERIFY(IsInternetConnected());
+    setInternetConnectedOverride(std::nullopt);
+    IsInternetConnected(); // the system's answer, whatever it is here; it must not hang or crash
 }
 
 QTEST_GUILESS_MAIN(TestPageFetcher)

@@ -78,6 +78,7 @@ private slots:
     void httpErrorAnswerIsStillText();
     void answerCharset();
     void settingsFromIni();
+    void cannedServices();
 };
 
 void TestSearchClient::encodeQuery_data()
@@ -381,6 +382,17 @@ void TestSearchClient::settingsFromIni()
     QCOMPARE(gw.appIdEndpoint, QStringLiteral("http://127.0.0.1:9/base/GetAppID.asp"));
     QCOMPARE(gw.primaryEndpoint, QStringLiteral("http://127.0.0.1:9/base/ysearch/web/v1/"));
     QCOMPARE(gw.fallbackEndpoint, QStringLiteral("http://127.0.0.1:9/base/xml.aspx"));
+}
+
+void TestSearchClient::cannedServices()
+{
+    const QStringList urls{QStringLiteral("http://a/?x=1&y=2"), QStringLiteral("http://b/")};
+    TestServer server;
+    server.serveSearchServices(TestServer::primaryAnswer(urls), TestServer::fallbackAnswer(urls));
+    QVERIFY(server.start());
+    const SearchClient client(server.services());
+    QCOMPARE(ExtractResultUrls(client.GetPrimaryResults(QStringLiteral("x"), QStringLiteral("20"))), urls);
+    QCOMPARE(ExtractCacheUrls(client.GetFallbackResults(QStringLiteral("x"))), urls);
 }
 
 QTEST_GUILESS_MAIN(TestSearchClient)
