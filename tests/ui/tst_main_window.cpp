@@ -45,6 +45,7 @@ private slots:
     void progressTicks();
     void closeButton();
     void sessionEndAsksNothing();
+    void secondStartRestoresTheWindow();
 };
 
 void TestMainWindow::startLayout_data()
@@ -578,6 +579,18 @@ void TestMainWindow::sessionEndAsksNothing()
     QVERIFY(!QFile::exists(settingsFilePath(f.data.path())));
     // The unsaved sentences are kept aside rather than lost.
     QVERIFY(QFile::exists(f.window->recoveryFilePath()));
+}
+
+void TestMainWindow::secondStartRestoresTheWindow()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QTest::mouseClick(f.control("imgMinimizeButton"), Qt::LeftButton);
+    QVERIFY(f.window->isMinimized());
+    f.window->activateFromOtherInstance();
+    QVERIFY(!f.window->isMinimized());
+    QVERIFY(f.window->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
