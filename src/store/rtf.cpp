@@ -524,7 +524,8 @@ private:
             break;
         case Word::U:
             if (hasParam) {
-                const int value = param < 0 ? param + 0x10000 : param;
+                // A signed 16-bit value; anything outside that range stands for no character.
+                const int value = param < -0x8000 ? -1 : param < 0 ? param + 0x10000 : param;
                 emitChar(value >= 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD));
                 m_skip = st.ucSkip;
             }

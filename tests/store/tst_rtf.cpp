@@ -91,6 +91,9 @@ void TestRtf::reads_data()
         << QStringLiteral("😀 ") + QChar(0xF0B7);
     QTest::newRow("lone surrogates") << QStringLiteral("{\\rtf1\\uc1 a\\u-10179?b\\u-8704?c\\u-10179?}")
                                      << QStringLiteral("a\uFFFDb\uFFFDc\uFFFD");
+    QTest::newRow("out of 16-bit range")
+        << QStringLiteral("{\\rtf1\\u-40000?a\\u-32768?b\\u65535?c\\u65536?d}")
+        << QStringLiteral("\uFFFDa\u8000b\uFFFFc\uFFFDd");
     QTest::newRow("huge unicode value")
         << QStringLiteral("{\\rtf1\\u99999999999?x}") << QStringLiteral("\uFFFDx");
     QTest::newRow("document code page")
