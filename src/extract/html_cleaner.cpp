@@ -287,7 +287,13 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
     const PrefixHash hash(f);
 
     // Distinct match texts, by (length, hash); representative start in the original text.
-    std::unordered_map<std::uint64_t, TextMatch> distinct;
+    struct Distinct
+    {
+        TextMatch first; // representative, in the original text
+        qsizetype rank;  // position in the order of replacement
+    };
+    std::unordered_map<std::uint64_t, Distinct> distinct;
+    bool anyHoldsReplacement = false;
     distinct.reserve(matches.size() * 2);
     auto keyOf = [&](qsizetype start, qsizetype len) {
         return hash.of(start, len) ^ (std::uint64_t(len) * 0x9E3779B97F4A7C15ULL);
@@ -299,15 +305,16 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
         const std::uint64_t key = keyOf(m.start, m.length);
         auto it = distinct.find(key);
         if (it != distinct.end()) {
-            if (it->second.length != m.length ||
-                f.mid(it->second.start, m.length) != f.mid(m.start, m.length))
+            if (it->second.first.length != m.length ||
+                f.mid(it->second.first.start, m.length) != f.mid(m.start, m.length))
                 return replaceLiterally(text, matches, with); // hash collision
             continue;
         }
         const QStringView t = f.mid(m.start, m.length);
         if (mayTouchReplacement(t, with, tagShaped))
             return replaceLiterally(text, matches, with);
-        distinct.emplace(key, m);
+        anyHoldsReplacement = anyHoldsReplacement || t.contains(with);
+        distinct.emplace(key, Distinct{m, qsizetype(distinct.size())});
         firstChars.set(t[0].unicode());
         lengths.push_back(m.length);
     }
@@ -320,34 +327,80 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
     if (double(candidates) * double(lengths.size()) > double(matches.size()) * double(n) / 4)
         return replaceLiterally(text, matches, with);
 
-    // Every occurrence of every match text, left to right; any overlap means the single pass
-    // could differ from the match-by-match replacement.
-    QString out;
-    out.reserve(n);
-    qsizetype copied = 0;
+    // Every occurrence of every match text, left to right. Occurrences of tag-shaped texts that
+    // overlap all end at the same ">" (each runs from its "<" to the first ">" after it); there
+    // the text replaced first wins and destroys the others. The "<"s left before the winner then
+    // run past the replacement to a later ">"; that can form a new occurrence only of a text
+    // that starts with what lies between such a "<" and the winner followed by the replacement,
+    // which is checked below. Any other overlap means the single pass could differ from the
+    // match-by-match replacement.
+    struct Occurrence
+    {
+        qsizetype start;
+        qsizetype length;
+        qsizetype rank;
+        qsizetype groupStart;
+    };
+    std::vector<Occurrence> chosen;
+    chosen.reserve(matches.size());
     for (qsizetype s = 0; s < n; ++s) {
         if (!firstChars.test(f[s].unicode()))
             continue;
-        qsizetype found = -1;
+        const Distinct *found = nullptr;
         for (qsizetype len : lengths) {
             if (s + len > n)
                 break;
             auto it = distinct.find(keyOf(s, len));
-            if (it == distinct.end() || it->second.length != len)
+            if (it == distinct.end() || it->second.first.length != len)
                 continue;
-            if (f.mid(it->second.start, len) != f.mid(s, len))
+            if (f.mid(it->second.first.start, len) != f.mid(s, len))
                 continue;
-            if (found >= 0)
+            if (found)
                 return replaceLiterally(text, matches, with); // two texts occur at s
-            found = len;
+            found = &it->second;
         }
-        if (found < 0)
+        if (!found)
             continue;
-        if (s < copied)
-            return replaceLiterally(text, matches, with); // overlaps the previous occurrence
-        out.append(QStringView(text).mid(copied, s - copied));
+        Occurrence occ{s, found->first.length, found->rank, s};
+        if (!chosen.empty() && s < chosen.back().start + chosen.back().length) {
+            const Occurrence &last = chosen.back();
+            if (!tagShaped || s + occ.length != last.start + last.length)
+                return replaceLiterally(text, matches, with);
+            if (occ.rank < last.rank) {
+                occ.groupStart = last.groupStart;
+                chosen.back() = occ;
+            }
+            continue;
+        }
+        chosen.push_back(occ);
+    }
+    if (anyHoldsReplacement) {
+        std::vector<QStringView> holding;
+        for (const auto &[key, d] : distinct) {
+            const QStringView t = f.mid(d.first.start, d.first.length);
+            if (t.contains(with))
+                holding.push_back(t);
+        }
+        for (const Occurrence &occ : chosen) {
+            for (qsizetype q = occ.groupStart; q < occ.start; ++q) {
+                if (f[q] != u'<')
+                    continue;
+                const QStringView before = f.mid(q, occ.start - q);
+                for (QStringView t : holding) {
+                    if (t.size() >= before.size() + with.size() && t.startsWith(before) &&
+                        t.mid(before.size()).startsWith(with))
+                        return replaceLiterally(text, matches, with);
+                }
+            }
+        }
+    }
+    QString out;
+    out.reserve(n);
+    qsizetype copied = 0;
+    for (const Occurrence &occ : chosen) {
+        out.append(QStringView(text).mid(copied, occ.start - copied));
         out.append(with);
-        copied = s + found;
+        copied = occ.start + occ.length;
     }
     out.append(QStringView(text).mid(copied));
     return out;

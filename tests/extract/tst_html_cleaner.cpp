@@ -84,6 +84,11 @@ void TestHtmlCleaner::replaceTags_data()
     QTest::newRow("later match inside an earlier one")
         << QString("<q <r> <r>" + QString("<i>x").repeated(14))
         << QString(m + " " + m + QString(m + "x").repeated(14));
+    // "<i>" is replaced first and leaves "<q " before it, which then runs on to " c>" and forms
+    // "<q manimetatag c>", a later match text: it must be replaced there too.
+    QTest::newRow("replacement forms a later match text")
+        << QString("<i>x <q <i> c> <q  class=z c>" + QString("<b>y").repeated(14))
+        << QString(m + "x " + m + " " + m + QString(m + "y").repeated(14));
     QTest::newRow("stray brackets") << "a > b < c"
                                     << "a > b < c";
 }
