@@ -46,7 +46,8 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Velmora/3.0"));
 
     // A POST without a body still says so (Content-Length: 0); servers may refuse it otherwise.
-    QNetworkReply *reply = verb == "GET" ? manager.get(request) : manager.sendCustomRequest(request, verb, QByteArray());
+    QNetworkReply *reply =
+        verb == "GET" ? manager.get(request) : manager.sendCustomRequest(request, verb, QByteArray());
     QByteArray body;
     bool tooLarge = false;
     QEventLoop loop;
@@ -72,7 +73,11 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
         result.body = body;
         result.charset = charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toString());
     } else {
-        result.error = reply->errorString();
+        // Qt's message names the address; its query may hold a password, so it is cut off.
+        QString message = reply->errorString();
+        message.replace(url.toString(), url.toString(QUrl::RemoveQuery));
+        message.replace(QString::fromLatin1(url.toEncoded()), url.toString(QUrl::RemoveQuery));
+        result.error = message;
     }
     delete reply;
     return result;

@@ -115,6 +115,9 @@ void TestPageFetcher::initTestCase()
         const int left = std::stoi(req.matches[1]);
         res.set_redirect(left == 0 ? "/page" : "/r" + std::to_string(left - 1));
     });
+    http.Get("/to-file", [](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect("file:///etc/hostname");
+    });
     http.Get("/short", [](const httplib::Request &, httplib::Response &res) {
         res.set_content("<html><body><p>Tiny.</p></body></html>", "text/html");
     });
@@ -274,6 +277,8 @@ void TestPageFetcher::pageOutcomes_data()
     QTest::newRow("connection dropped mid-body") << "/cut-off" << PageOutcome::Failed;
     QTest::newRow("empty address") << "" << PageOutcome::Failed;
     QTest::newRow("not http") << "ftp://127.0.0.1/x" << PageOutcome::Failed;
+    QTest::newRow("local file") << "file:///etc/hostname" << PageOutcome::Failed;
+    QTest::newRow("redirect to a local file") << "/to-file" << PageOutcome::Failed;
     QTest::newRow("refused") << "http://127.0.0.1:1/" << PageOutcome::Failed;
 }
 

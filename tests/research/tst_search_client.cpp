@@ -294,6 +294,12 @@ void TestSearchClient::failedRequestsGiveEmptyAnswer()
     ok = true;
     QCOMPARE(SearchClient(dead).GetFallbackResults(QStringLiteral("a"), nullptr, &ok), QString());
     QVERIFY(!ok);
+    // Failure messages never carry the application-id password.
+    const HttpResult refused =
+        httpRequest("POST", QUrl(dead.appIdEndpoint + QStringLiteral("?password=s3cret")));
+    QVERIFY(!refused.ok);
+    QVERIFY(!refused.error.isEmpty());
+    QVERIFY2(!refused.error.contains(QStringLiteral("s3cret")), qPrintable(refused.error));
 
     // A failed application-id request ends the call before any search.
     RecordingServer server;
