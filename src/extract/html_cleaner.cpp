@@ -55,15 +55,13 @@ bool hasFoldedAt(QStringView text, qsizetype at, QStringView lower)
 // without case), case ignored, or -1.
 qsizetype endOfLast(const QString &text, QStringView closer)
 {
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t first = closer[0].unicode();
+    const char16_t second = closer[1].unicode();
     const QStringView v(text);
-    qsizetype from = v.size() - closer.size();
-    while (from >= 0) {
-        const qsizetype at = v.lastIndexOf(closer[0], from);
-        if (at < 0)
-            return -1;
-        if (hasFoldedAt(v, at, closer))
+    for (qsizetype at = text.size() - closer.size(); at >= 0; --at) {
+        if (t[at] == first && fold(t[at + 1]) == second && hasFoldedAt(v, at, closer))
             return at + closer.size();
-        from = at - 1;
     }
     return -1;
 }
@@ -239,18 +237,19 @@ QString replaceLiterally(const QString &text, const QList<TextMatch> &matches, c
 
 struct PrefixHash
 {
-    std::vector<std::uint64_t> h;
-    std::vector<std::uint64_t> p;
+    std::unique_ptr<std::uint64_t[]> h;
+    std::unique_ptr<std::uint64_t[]> p;
     static constexpr std::uint64_t kBase = 1000003ULL * 2 + 1;
 
-    explicit PrefixHash(QStringView s) : h(s.size() + 1), p(s.size() + 1)
+    PrefixHash(QStringView s, qsizetype maxLength)
+        : h(new std::uint64_t[s.size() + 1]), p(new std::uint64_t[maxLength + 1])
     {
         h[0] = 0;
-        p[0] = 1;
-        for (qsizetype i = 0; i < s.size(); ++i) {
+        for (qsizetype i = 0; i < s.size(); ++i)
             h[i + 1] = h[i] * kBase + s[i].unicode() + 1;
+        p[0] = 1;
+        for (qsizetype i = 0; i < maxLength; ++i)
             p[i + 1] = p[i] * kBase;
-        }
     }
     std::uint64_t of(qsizetype start, qsizetype len) const { return h[start + len] - h[start] * p[len]; }
 };
@@ -284,7 +283,10 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
     const QString folded = detail::foldedCopy(text);
     const QStringView f(folded);
     const qsizetype n = f.size();
-    const PrefixHash hash(f);
+    qsizetype longest = 0;
+    for (const TextMatch &m : matches)
+        longest = qMax(longest, m.length);
+    const PrefixHash hash(f, longest);
 
     // Distinct match texts, by (length, hash); representative start in the original text.
     struct Distinct

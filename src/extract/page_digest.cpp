@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -137,17 +138,18 @@ private:
             return;
         m_built = true;
         const qsizetype n = m_text.size();
-        m_prefix.assign(n + 1, 0);
+        m_prefix.reset(new std::uint64_t[n + 1]);
+        m_prefix[0] = 0;
         m_powers.assign(kMinSentenceEnd + 1, 1);
         for (qsizetype i = 0; i < n; ++i)
             m_prefix[i + 1] = m_prefix[i] * kBase + m_text[i].unicode() + 1;
         for (qsizetype i = 1; i <= kMinSentenceEnd; ++i)
             m_powers[i] = m_powers[i - 1] * kBase;
         m_bits = 4;
-        while ((qsizetype(1) << m_bits) < 2 * n)
+        while ((qsizetype(1) << m_bits) < n)
             ++m_bits;
         m_heads.assign(std::size_t(1) << m_bits, -1);
-        m_next.assign(n, -1);
+        m_next.reset(new qint32[n]);
         for (qsizetype p = n - kMinSentenceEnd; p >= 0; --p) {
             const std::size_t b = bucketOf(hashOf(p, kMinSentenceEnd));
             m_next[p] = m_heads[b];
@@ -158,10 +160,10 @@ private:
     QStringView m_text;
     bool m_built = false;
     int m_bits = 0;
-    std::vector<std::uint64_t> m_prefix;
+    std::unique_ptr<std::uint64_t[]> m_prefix;
     std::vector<std::uint64_t> m_powers;
     std::vector<qint32> m_heads;
-    std::vector<qint32> m_next;
+    std::unique_ptr<qint32[]> m_next;
 };
 
 // The sentence-end test for the piece text[start, start + length), judged by the first
