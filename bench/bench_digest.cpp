@@ -1,5 +1,6 @@
 // Digest speed and memory: every page of a corpus folder and one generated worst-case page.
 // Usage: bench_digest [CORPUS_WEB_FOLDER]   (default ../shared/corpus/web)
+// Times are this thread's CPU time (wall-clock figures are printed beside them).
 
 #include "extract/page_decoder.h"
 #include "extract/page_digest.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace velmora;
@@ -25,6 +27,15 @@ double medianOf(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Time spent on this thread's own work, in milliseconds. The machine is shared, so wall-clock
+// time includes waiting for a core; both are printed, the figures use thread CPU time.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 double peakMegabytes()
@@ -124,16 +135,20 @@ int main(int argc, char *argv[])
     // Generated worst-case page.
     const QString generated = generatedPage();
     std::vector<double> generatedMs;
+    std::vector<double> generatedWallMs;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         const PageDigestResult r = digestForStore(generated);
-        generatedMs.push_back(timer.nsecsElapsed() / 1e6);
+        generatedMs.push_back(threadCpuMs() - cpu);
+        generatedWallMs.push_back(timer.nsecsElapsed() / 1e6);
         if (run == 0)
             std::printf("generated: %lld characters, outcome %d, body %lld characters\n",
                         qint64(generated.size()), int(r.outcome), qint64(r.parts.bodyPart.size()));
     }
-    std::printf("generated page: median %.2f ms\n", medianOf(generatedMs));
+    std::printf("generated page: median %.2f ms (wall clock %.2f ms)\n", medianOf(generatedMs),
+                medianOf(generatedWallMs));
 
     // Corpus: each page decoded and put through the page step, three rounds; a page's time is
     // its median round.
@@ -149,15 +164,18 @@ int main(int argc, char *argv[])
     const int rounds = 3;
     std::vector<std::vector<double>> perPage(pages.size());
     double totalMs = 0;
+    double totalWallMs = 0;
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < pages.size(); ++i) {
             QElapsedTimer timer;
             timer.start();
+            const double cpu = threadCpuMs();
             const PageDigestResult r = digestForStore(decodePage(pages[i]));
             (void)r;
-            const double ms = timer.nsecsElapsed() / 1e6;
+            const double ms = threadCpuMs() - cpu;
             perPage[i].push_back(ms);
             totalMs += ms;
+            totalWallMs += timer.nsecsElapsed() / 1e6;
         }
     }
     std::vector<double> pageMedians;
@@ -169,8 +187,8 @@ int main(int argc, char *argv[])
     const double mbps = mb * rounds / (totalMs / 1000.0);
     const double median = medianOf(pageMedians);
     const double peak = peakMegabytes();
-    std::printf("corpus: %zu pages, %.2f MB, %.1f MB/s, median %.2f ms per page\n", pages.size(), mb, mbps,
-                median);
+    std::printf("corpus: %zu pages, %.2f MB, %.1f MB/s, median %.2f ms per page (wall clock %.1f MB/s)\n",
+                pages.size(), mb, mbps, median, mb * rounds / (totalWallMs / 1000.0));
     std::printf("peak memory: %.1f MB\n", peak);
     std::printf("digest-corpus pages=%zu mb=%.2f mbps=%.1f median_ms=%.2f peak_mb=%.1f\n", pages.size(), mb,
                 mbps, median, peak);
