@@ -247,7 +247,6 @@ private:
     QAction *m_mnuPopUp4FurtherSearch = nullptr;
     QAction *m_mnuPopUp4Delete = nullptr;
     QList<QAction *> m_fileActions; // New, Open, Save (Ctrl+N, Ctrl+O, Ctrl+S)
-    bool m_menusEnabled = true;
 
     QHash<ImageButton *, HoverPictures> m_hover;
     QList<ImageButton *> m_publishButtons;

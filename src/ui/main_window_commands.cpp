@@ -173,7 +173,6 @@ void MainWindow::LockAllControl(bool lock)
     m_rtbTextPreview->setReadOnly(lock);
     m_lstSentence->setEnabled(!lock);
     // The hidden menus: file commands (their shortcuts) and the two option submenus.
-    m_menusEnabled = !lock;
     for (QAction *action : std::as_const(m_fileActions))
         action->setEnabled(!lock);
     m_mnuOptionsLanguage->setEnabled(!lock);

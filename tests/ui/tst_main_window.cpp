@@ -42,6 +42,8 @@ private slots:
     void boxesTurnYellowWithFocus();
     void imageButtonsByKeyboard();
     void optionMenusAtTheirButtons();
+    void startupOptionsFromSettings_data();
+    void startupOptionsFromSettings();
     void progressTicks();
     void closeButton();
     void sessionEndAsksNothing();
@@ -491,6 +493,48 @@ void TestMainWindow::optionMenusAtTheirButtons()
     menu->hide();
     QCOMPARE(checked(menu), QStringList{QStringLiteral(" 100")});
     QCOMPARE(f.ws.options.resultLimit, 100);
+}
+
+void TestMainWindow::startupOptionsFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("results");
+    QTest::newRow("saved choice wins")
+        << QByteArray("<?xml version=\"1.0\"?><VLM><Language>Spanish</Language>"
+                      "<SentencesPerSearch>100</SentencesPerSearch></VLM>")
+        << QStringLiteral(" Spanish") << QStringLiteral(" 100");
+    QTest::newRow("defaults fill the gaps")
+        << QByteArray("<?xml version=\"1.0\"?><VLM><Language>Default</Language>"
+                      "<SentencesPerSearch>50</SentencesPerSearch></VLM>")
+        << QStringLiteral(" English") << QStringLiteral(" 50");
+    QTest::newRow("garbage") << QByteArray("\x01not xml <<<") << QStringLiteral(" English")
+                             << QStringLiteral(" Maximum");
+    QTest::newRow("empty file") << QByteArray("") << QStringLiteral(" English") << QStringLiteral(" Maximum");
+}
+
+void TestMainWindow::startupOptionsFromSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, language);
+    QFETCH(QString, results);
+    WindowFixture f(settings);
+    auto checked = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            if (a->isChecked())
+                out << a->text();
+        return out;
+    };
+    QCOMPARE(checked(f.window->languageMenu()), QStringList{language});
+    QCOMPARE(checked(f.window->resultsMenu()), QStringList{results});
+
+    // What the close button writes reads back as the same choice.
+    QVERIFY(f.window->closeWithButton());
+    OptionsMenu reread;
+    LoadSettings(reread, f.data.path());
+    QCOMPARE(reread.resultLimit(), f.ws.options.resultLimit);
+    QCOMPARE(reread.language(), f.ws.options.language);
 }
 
 void TestMainWindow::progressTicks()

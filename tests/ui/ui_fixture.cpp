@@ -84,9 +84,14 @@ Gateway::~Gateway()
     }
 }
 
-WindowFixture::WindowFixture()
+WindowFixture::WindowFixture(const QByteArray &settings)
 {
     usePrivateHome();
+    if (!settings.isNull()) {
+        QFile file(data.filePath(QStringLiteral("Settings.xml")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(settings);
+    }
     setImagesFolder(QString());
     prompts.setUnattended(true);
     window = std::make_unique<MainWindow>(ws, prompts, data.path());

@@ -43,7 +43,8 @@ private:
 // script (unattended: OK / Yes, dialogs cancelled, unless answers are queued).
 struct WindowFixture
 {
-    WindowFixture();
+    // `settings`, when given, is written as Settings.xml into the data folder before the window loads.
+    explicit WindowFixture(const QByteArray &settings = QByteArray());
     ~WindowFixture();
 
     QTemporaryDir data;
