@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 using namespace velmora;
 
 namespace {
@@ -62,6 +65,7 @@ private slots:
     void corpusDigests();
     void digestForStore_data();
     void digestForStore();
+    void concurrentDigests();
     void patternFailureIsReported();
     void badInput_data();
     void badInput();
@@ -199,6 +203,9 @@ void TestPageDigest::digest_data()
     QTest::newRow("attribute ending in keywords, single quotes read on")
         << "<meta name=\"news_keywords\" content='x, y'><a title=\"z\"><body>" + a + "</body>"
         << "x, y'><a title=" + kMarker + "\r\n. " + a;
+    // The end tag must begin after the end of the start tag: an empty title gives no prefix.
+    QTest::newRow("empty title gives no prefix")
+        << "<title></title><body>" + a + "</body>" << kMarker + "\r\n. " + a;
     QTest::newRow("title with attributes gives no prefix")
         << "<title id=t>Not used</title><body>" + a + "</body>" << kMarker + "\r\n. " + a;
     QTest::newRow("sentence with a digit dropped")
@@ -297,6 +304,41 @@ void TestPageDigest::digestForStore()
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.parts.keywordPart, keywordPart);
     QCOMPARE(result.parts.bodyPart, bodyPart);
+}
+
+void TestPageDigest::concurrentDigests()
+{
+    // Pages are digested on several worker threads at once; results must not depend on that.
+    QStringList pages;
+    for (const auto &page : oracle::corpusPages()) {
+        if (page.text.size() < kMaxPageLength)
+            pages.append(page.text);
+    }
+    for (quint32 seed = 1; seed <= 40; ++seed)
+        pages.append(oracle::randomPage(seed, 600));
+    QStringList expected;
+    for (const QString &page : pages)
+        expected.append(GetPageDigest(page));
+    constexpr int kThreads = 4;
+    std::vector<QStringList> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            QStringList &out = results[t];
+            for (qsizetype i = 0; i < pages.size(); ++i)
+                out.append(velmora::digestForStore(pages[(i + t * 7) % pages.size()]).parts.bodyPart);
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const QString &digest = expected[(i + t * 7) % pages.size()];
+            const qsizetype cut = digest.indexOf(kMarker, 0, Qt::CaseInsensitive);
+            const QString body = digest.size() > 30 ? digest.mid(cut + kMarker.size()) : QString();
+            QCOMPARE(results[t][i], body);
+        }
+    }
 }
 
 void TestPageDigest::patternFailureIsReported()
