@@ -417,6 +417,18 @@ void TestMainWindow::lockAllControl()
     f.window->LockAllControl(false);
     for (const QString &name : disabled)
         QVERIFY2(f.control(name)->isEnabled(), qPrintable(name));
+
+    // Unlocked, the title bar moves the window (by hand where no window manager takes over).
+    QTest::mousePress(f.control("imgTitleBar"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(f.control("imgTitleBar"), QPoint(65, 25));
+    QTest::mouseRelease(f.control("imgTitleBar"), Qt::LeftButton, {}, QPoint(65, 25));
+    QTRY_COMPARE(f.window->pos(), before + QPoint(60, 20));
+
+    // Enter in an empty keyword box starts nothing either.
+    f.ws.setKeyword(QString());
+    QTest::keyClick(f.control("txtSearchKeyword"), Qt::Key_Return);
+    QVERIFY(!f.window->researchRun().isRunning());
+    QVERIFY(f.prompts.asked().isEmpty());
     QVERIFY(!f.control<QLineEdit>("txtSearchKeyword")->isReadOnly());
     QVERIFY(!f.control<QPlainTextEdit>("rtbTextPreview")->isReadOnly());
     QVERIFY(f.window->languageMenu()->isEnabled());
