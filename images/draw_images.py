@@ -115,8 +115,8 @@ def icon_folder(c, x, y, s, col):
 
 def icon_disk(c, x, y, s, col, hole):
     c.rrect(x + s * 0.08, y + s * 0.08, x + s * 0.92, y + s * 0.92, s * 0.1, col)
-    c.rect(x + s * 0.28, y + s * 0.08, x + s * 0.72, y + s * 0.36, hole)
-    c.rect(x + s * 0.24, y + s * 0.55, x + s * 0.76, y + s * 0.92, hole)
+    c.rect(x + s * 0.3, y + s * 0.18, x + s * 0.62, y + s * 0.38, hole)
+    c.rect(x + s * 0.22, y + s * 0.54, x + s * 0.78, y + s * 0.82, hole)
 
 
 def icon_help(c, x, y, s, col, hole):
