@@ -8,9 +8,11 @@
 #include "workspace/subtopic_list.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -30,6 +32,7 @@ private slots:
     void renameInPlace_data();
     void renameInPlace();
     void rightPressOnEmptySubtopicList();
+    void contextMenusRunTheirCommands();
 
 private:
     static QColor backgroundAt(SentenceListView *view, int row);
@@ -213,6 +216,48 @@ void TestListViews::rightPressOnEmptySubtopicList()
     }
     QCOMPARE(commands, 3);
     f.window->subtopicMenu()->hide();
+}
+
+void TestListViews::contextMenusRunTheirCommands()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    for (int i = 0; i < 3; ++i)
+        f.ws.sentences.append(QStringLiteral("Row %1.").arg(i), QStringLiteral("http://a.example/%1").arg(i));
+    recolourSentences(f.ws.sentences);
+    auto *view = f.control<SentenceListView>("lstSentence");
+
+    // With a current row and nothing ticked, only " Select All" is offered.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(5, 3));
+    QMenu *menu = f.window->sentenceMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QStringList enabled;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            enabled << a->text();
+    QCOMPARE(enabled, QStringList{QStringLiteral(" Select All")});
+    menu->actions().constFirst()->trigger();
+    menu->hide();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(f.ws.sentences.isTicked(i));
+    QVERIFY(f.ws.allSentencesTicked);
+
+    // The preview's menu copies the article to the clipboard.
+    f.ws.setArticle(QStringLiteral("Green tea."));
+    auto *preview = f.control<QPlainTextEdit>("rtbTextPreview");
+    emit preview->customContextMenuRequested(QPoint(5, 5));
+    QMenu *previewMenu = f.window->previewMenu();
+    QTRY_VERIFY(previewMenu->isVisible());
+    QVERIFY(previewMenu->actions().constFirst()->isEnabled());
+    previewMenu->actions().constFirst()->trigger();
+    previewMenu->hide();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Green tea."));
+    QCOMPARE(f.askedTexts(), QStringList{QStringLiteral("Text Preview is copied to clipboard.")});
 }
 
 QTEST_MAIN(TestListViews)
