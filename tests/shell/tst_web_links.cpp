@@ -54,9 +54,10 @@ void TestWebLinks::installSource_data()
     QTest::newRow("name of one character is ignored")
         << QByteArray("source: c:\\setup_a.exe\nsource: .exe c:\\\n") << "setup_a.exe"
         << "a";
-    QTest::newRow("binary bytes")
-        << QByteArray("\x00\xff\xfe\x80source: c:\\\x00\x9f_\xe9t\xe9.exe\x00\n\xff\xff", 32)
-        << QChar(0) + QStringLiteral("\u00ff_\u00e9t\u00e9.exe") + QChar(0) << "\u00e9t\u00e9";
+    static const char binary[] = "\x00\xff\xfe\x80source: c:\\\x00\x9f_\xe9t\xe9.exe\x00\n\xff\xff";
+    QTest::newRow("binary bytes") << QByteArray(binary, sizeof binary - 1)
+                                  << QChar(0) + QStringLiteral("\u00ff_\u00e9t\u00e9.exe") + QChar(0)
+                                  << "\u00e9t\u00e9";
     QTest::newRow("no line end at the end") << QByteArray("source: c:\\setup_z.exe") << "setup_z.exe"
                                             << "z";
 }
