@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -300,8 +301,8 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
     auto keyOf = [&](qsizetype start, qsizetype len) {
         return hash.of(start, len) ^ (std::uint64_t(len) * 0x9E3779B97F4A7C15ULL);
     };
-    auto std_bitset = std::make_unique<std::bitset<65536>>();
-    std::bitset<65536> &firstChars = *std_bitset;
+    auto firstCharStorage = std::make_unique<std::bitset<65536>>();
+    std::bitset<65536> &firstChars = *firstCharStorage;
     std::vector<qsizetype> lengths;
     for (const TextMatch &m : matches) {
         const std::uint64_t key = keyOf(m.start, m.length);
@@ -313,9 +314,11 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
             continue;
         }
         const QStringView t = f.mid(m.start, m.length);
-        if (mayTouchReplacement(t, with, tagShaped))
-            return replaceLiterally(text, matches, with);
-        anyHoldsReplacement = anyHoldsReplacement || t.contains(with);
+        if (mayTouchReplacement(t, with, false)) {
+            if (!tagShaped || mayTouchReplacement(t, with, true))
+                return replaceLiterally(text, matches, with);
+            anyHoldsReplacement = true;
+        }
         distinct.emplace(key, Distinct{m, qsizetype(distinct.size())});
         firstChars.set(t[0].unicode());
         lengths.push_back(m.length);
@@ -329,7 +332,59 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
     if (double(candidates) * double(lengths.size()) > double(matches.size()) * double(n) / 4)
         return replaceLiterally(text, matches, with);
 
-    // Every occurrence of every match text, left to right. Occurrences of tag-shaped texts that
+    if (!anyHoldsReplacement) {
+        // No match text can overlap an inserted replacement, so no replacement forms a new
+        // occurrence, and an occurrence survives exactly when no text replaced before it
+        // covered any of its characters: pick occurrences in order of replacement, each text's
+        // left to right, skipping those that overlap one already picked.
+        struct Occurrence
+        {
+            qsizetype rank;
+            qsizetype start;
+            qsizetype length;
+        };
+        std::vector<Occurrence> all;
+        all.reserve(matches.size());
+        for (qsizetype s = 0; s < n; ++s) {
+            if (!firstChars.test(f[s].unicode()))
+                continue;
+            for (qsizetype len : lengths) {
+                if (s + len > n)
+                    break;
+                auto it = distinct.find(keyOf(s, len));
+                if (it == distinct.end() || it->second.first.length != len)
+                    continue;
+                if (f.mid(it->second.first.start, len) == f.mid(s, len))
+                    all.push_back({it->second.rank, s, len});
+            }
+        }
+        std::sort(all.begin(), all.end(), [](const Occurrence &a, const Occurrence &b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.start < b.start;
+        });
+        std::map<qsizetype, qsizetype> picked; // start -> end, disjoint
+        for (const Occurrence &occ : all) {
+            const qsizetype end = occ.start + occ.length;
+            auto next = picked.lower_bound(occ.start);
+            if (next != picked.end() && next->first < end)
+                continue;
+            if (next != picked.begin() && std::prev(next)->second > occ.start)
+                continue;
+            picked.emplace_hint(next, occ.start, end);
+        }
+        QString out;
+        out.reserve(n);
+        qsizetype copied = 0;
+        for (const auto &[start, end] : picked) {
+            out.append(QStringView(text).mid(copied, start - copied));
+            out.append(with);
+            copied = end;
+        }
+        out.append(QStringView(text).mid(copied));
+        return out;
+    }
+
+    // Tag-shaped texts, some holding the replacement. Every occurrence, left to right.
+    // Occurrences of tag-shaped texts that
     // overlap all end at the same ">" (each runs from its "<" to the first ">" after it); there
     // the text replaced first wins and destroys the others. The "<"s left before the winner then
     // run past the replacement to a later ">"; that can form a new occurrence only of a text

@@ -18,6 +18,8 @@ private slots:
     void replaceTagsLongElements();
     void replaceEntities_data();
     void replaceEntities();
+    void matchesOracleOnOverlappingTexts_data();
+    void matchesOracleOnOverlappingTexts();
     void matchesOracleOnRandomPages();
     void matchesOracleOnCorpus();
 };
@@ -135,6 +137,30 @@ void TestHtmlCleaner::replaceEntities()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(ReplaceHTMLEntities(text), expected);
+}
+
+void TestHtmlCleaner::matchesOracleOnOverlappingTexts_data()
+{
+    // Match texts that occur inside other match texts, so that the order of replacement decides.
+    QTest::addColumn<QString>("text");
+    QString comments, nested, scripts, classes;
+    for (int i = 0; i < 20; ++i) {
+        comments += QStringLiteral("<!--a%1<!--b%1-->x<!--b%1-->y").arg(i % 7);
+        nested += QStringLiteral("<b%1>t < <b%1> u <q <b%1>").arg(i % 5);
+        scripts += QStringLiteral("<script>s%1</script><script><script>s%1</script>").arg(i % 3);
+        classes += QStringLiteral(" class=a%1 class=a%1x class=a%1").arg(i % 4);
+    }
+    QTest::newRow("comments inside comments") << comments;
+    QTest::newRow("tags after stray <") << nested;
+    QTest::newRow("scripts inside scripts") << scripts;
+    QTest::newRow("class values that are prefixes") << classes;
+    QTest::newRow("LF CR runs") << QString("a\n\r\n\r\n\rb\n\r\n\rc").repeated(15);
+}
+
+void TestHtmlCleaner::matchesOracleOnOverlappingTexts()
+{
+    QFETCH(QString, text);
+    QCOMPARE(ReplaceHTMLTags(text), oracle::replaceHTMLTags(text));
 }
 
 void TestHtmlCleaner::matchesOracleOnRandomPages()

@@ -379,6 +379,10 @@ void TestPageDigest::badInput_data()
     QTest::newRow("repeated sentence starts")
         << body + QByteArray("Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b. ").repeated(5000);
     QTest::newRow("dots") << body + QByteArray(". ").repeated(99000);
+    QByteArray overlapping = body;
+    for (int i = 0; overlapping.size() < 190000; ++i)
+        overlapping += QStringLiteral("<!--a%1<!--b%1-->x<!--b%1-->y").arg(i).toLatin1();
+    QTest::newRow("comments inside comments") << overlapping;
     QTest::newRow("empty") << QByteArray();
 }
 
