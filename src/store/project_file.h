@@ -38,15 +38,16 @@ bool SaveProjectFile(const QString &article, const SubtopicList &subtopics, cons
 bool SaveProjectFile(const Workspace &ws, const QString &path, QString *errorMessage = nullptr);
 
 // Parses the bytes of a project file. Fails (false, with a reason for the user) on anything
-// that is not well-formed XML, has no root element, or lacks one of the four elements. No
-// DTD entity is resolved.
+// that is not well-formed XML, has no root element, or lacks one of the four elements.
+// External entities are never resolved.
 bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorMessage = nullptr);
 // Reads and parses the file at `path`; the message names the file.
 bool readProjectFile(const QString &path, ProjectData *out, QString *errorMessage = nullptr);
 
 // Appends the project's contents to the workspace as opening a project does: subtopics and
-// sentence rows (with their addresses) are added after what is there, the keyword box and the
-// article preview take the project's values when it has them, and the rows are re-coloured.
+// sentence rows (with their addresses) are added after what is there, the keyword box takes the
+// project's keyword when the file holds one, the article preview takes the project's article,
+// and the rows are re-coloured.
 void applyProjectData(Workspace &ws, const ProjectData &data);
 
 // Reads the project file at `path` into the workspace (adding to what it holds; the Open
