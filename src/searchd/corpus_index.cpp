@@ -121,6 +121,12 @@ QStringList CorpusIndex::search(const QStringList &words, int count) const
             return a.score > b.score;
         return a.page->name < b.page->name;
     });
+    // When some pages hold every word, the pages that miss one are left out: a query for
+    // "green tea" should not bring up every page that mentions green.
+    if (!hits.empty() && hits.front().matched == unique.size())
+        hits.erase(std::remove_if(hits.begin(), hits.end(),
+                                  [&unique](const Hit &hit) { return hit.matched < unique.size(); }),
+                   hits.end());
     QStringList names;
     for (const Hit &hit : hits) {
         if (names.size() >= count)

@@ -28,9 +28,9 @@ public:
     // Loads every page of folder. False (with a reason) when the folder holds no page.
     bool load(const QString &folder, QString *error = nullptr);
 
-    // Names of the pages that hold at least one of the words, best first: pages holding more
-    // of the different words first, then higher scores (title and keyword hits count extra),
-    // then by name. At most count names.
+    // Names of the pages that hold every one of the words or, when no page does, at least one
+    // of them; best first: pages holding more of the different words first, then higher scores
+    // (title and keyword hits count extra), then by name. At most count names.
     QStringList search(const QStringList &words, int count) const;
 
     const CorpusPage *page(const QString &name) const;

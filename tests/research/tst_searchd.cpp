@@ -144,10 +144,14 @@ void TestSearchd::primaryEndpointRanksCorpus()
     QCOMPARE(pageNames(
                  ExtractResultUrls(client.GetPrimaryResults(QStringLiteral("compost"), QStringLiteral("1")))),
              QStringList{"alpha.html"});
-    // Pages holding every word come first.
+    // When some page holds every word, pages holding only some are left out; otherwise pages
+    // holding any word are found.
     QCOMPARE(pageNames(ExtractResultUrls(
                  client.GetPrimaryResults(QStringLiteral("compost+bicycle"), QStringLiteral("20")))),
-             (QStringList{"gamma.html", "alpha.html"}));
+             QStringList{"gamma.html"});
+    QCOMPARE(pageNames(ExtractResultUrls(
+                 client.GetPrimaryResults(QStringLiteral("compost+submarine"), QStringLiteral("20")))),
+             (QStringList{"alpha.html", "gamma.html"}));
     // No match: a valid answer without addresses.
     const QString none = client.GetPrimaryResults(QStringLiteral("submarine"), QStringLiteral("20"));
     QVERIFY(none.contains(QStringLiteral("<ysearchresponse")));
