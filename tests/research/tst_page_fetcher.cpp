@@ -101,6 +101,11 @@ void TestPageFetcher::initTestCase()
         }
         res.set_content(storablePage("pruning"), "text/html; charset=utf-8");
     });
+    http.Get("/no-keywords", [](const httplib::Request &, httplib::Response &res) {
+        std::string page = storablePage("plain");
+        page.replace(page.find("<meta"), page.find("</head>") - page.find("<meta"), "");
+        res.set_content(page, "text/html");
+    });
     http.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
         res.status = 404;
         res.set_content(storablePage("not found"), "text/html");
@@ -256,6 +261,14 @@ void TestPageFetcher::startFetchesRepairedUrlAndStores()
     QVERIFY2(page->keyword.contains(QStringLiteral("pruning")), qPrintable(page->keyword));
     QVERIFY2(page->paragraph.contains(QStringLiteral("Clean blades and dry handles")),
              qPrintable(page->paragraph));
+
+    // A page without meta keywords is stored with an empty keyword part.
+    QCOMPARE(Start(m_server.url(QStringLiteral("/no-keywords")), 8, folder, progress, quickOptions()),
+             PageOutcome::Stored);
+    const std::optional<PageFile> plain = loadPageFile(pageFilePath(folder, 8));
+    QVERIFY(plain);
+    QCOMPARE(plain->keyword, QString());
+    QVERIFY(!plain->paragraph.isEmpty());
 }
 
 void TestPageFetcher::pageOutcomes_data()
