@@ -178,10 +178,9 @@ void SentenceListView::keyPressEvent(QKeyEvent *event)
         QListView::keyPressEvent(event);
         return;
     }
-    if (target != current) {
+    // A keyboard move has the effects of a click on the row, without the tick.
+    if (target != current)
         makeSentenceCurrent(*m_workspace, target);
-        emit currentMovedByKeyboard(target);
-    }
 }
 
 void SentenceListView::focusInEvent(QFocusEvent *event)

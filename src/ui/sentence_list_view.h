@@ -35,8 +35,6 @@ public:
 
 signals:
     void contextMenuWanted(const QPoint &globalPos);
-    // The current row was moved by the keyboard; the window runs the row-click effects.
-    void currentMovedByKeyboard(int row);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
