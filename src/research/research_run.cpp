@@ -38,7 +38,6 @@ template <typename Step> void guarded(Step &&step)
 struct ResearchRun::Job
 {
     QString keywordText; // the keyword box text as the run left it
-    int limit = 30000;
     ServiceSettings services;
     HttpOptions httpOptions;
     FetchOptions fetchOptions;
@@ -147,7 +146,6 @@ bool ResearchRun::start()
     // 10 to 15, and reading the page files of 17, on a worker thread.
     m_job = std::make_unique<Job>();
     m_job->keywordText = m_workspace.keyword;
-    m_job->limit = sentenceLimit(m_workspace.options);
     m_job->services = m_services;
     m_job->httpOptions = m_httpOptions;
     m_job->fetchOptions = m_fetchOptions;
@@ -250,8 +248,8 @@ void ResearchRun::workerDone()
 
     // 19. Rank the candidates and fill the sentence list.
     guarded([&] {
-        const QList<SentenceList::Row> rows =
-            rankCandidates(job->pool.records(), m_searchKeyword, job->resultUrls, job->limit);
+        const QList<SentenceList::Row> rows = rankCandidates(
+            job->pool.records(), m_searchKeyword, job->resultUrls, sentenceLimit(m_workspace.options));
         m_outcome.sentencesAdded = int(rows.size());
         m_workspace.sentences.append(rows);
     });
