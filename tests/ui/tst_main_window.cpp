@@ -6,6 +6,8 @@
 #include "twips.h"
 #include "ui_fixture.h"
 
+#include "research/connectivity.h"
+#include "research/services.h"
 #include "store/settings.h"
 #include "workspace/sentence_list.h"
 
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +51,8 @@ private slots:
     void closeButton();
     void sessionEndAsksNothing();
     void secondStartRestoresTheWindow();
+    void runsThatEndEarlyOrFailUnlock_data();
+    void runsThatEndEarlyOrFailUnlock();
 };
 
 void TestMainWindow::startLayout_data()
@@ -647,6 +652,59 @@ void TestMainWindow::secondStartRestoresTheWindow()
     f.window->activateFromOtherInstance();
     QVERIFY(!f.window->isMinimized());
     QVERIFY(f.window->isVisible());
+}
+
+void TestMainWindow::runsThatEndEarlyOrFailUnlock_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("empty keyword") << QString() << true << QStringLiteral("Please enter the keyword.")
+                                   << QStringLiteral("search_web_btn_ovr.gif");
+    QTest::newRow("no connection")
+        << QStringLiteral("green tea") << false
+        << QStringLiteral("You are not connected to the Internet, checkout your Internet Connection.")
+        << QStringLiteral("search_web_btn.gif");
+    QTest::newRow("gateway unreachable")
+        << QStringLiteral("green tea") << true << QStringLiteral("Zero Result Found...")
+        << QStringLiteral("search_web_btn.gif");
+}
+
+void TestMainWindow::runsThatEndEarlyOrFailUnlock()
+{
+    QFETCH(QString, keyword);
+    QFETCH(bool, connected);
+    QFETCH(QString, message);
+    QFETCH(QString, picture);
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    // A port nobody listens on: every search request fails.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    f.window->researchRun().setServices(
+        ServiceSettings::forGateway(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
+    f.window->completionNotice()->setIntervals(1, 50);
+    setInternetConnectedOverride(connected);
+
+    f.ws.setKeyword(keyword);
+    QSignalSpy finished(&f.window->researchRun(), &ResearchRun::finished);
+    QTest::mouseClick(f.control("imgResearch"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->researchRun().isRunning(), 60000);
+    setInternetConnectedOverride(std::nullopt);
+
+    QVERIFY2(f.askedTexts().contains(message), qPrintable(f.askedTexts().join(QLatin1Char('|'))));
+    auto *research = f.control<ImageButton>("imgResearch");
+    QVERIFY(research->isEnabled());
+    QCOMPARE(research->picture(), picture);
+    QVERIFY(!f.control<QLineEdit>("txtSearchKeyword")->isReadOnly());
+    QVERIFY(f.control("lstSentence")->isEnabled());
+    QVERIFY(!f.control("ProgressBar1")->isVisible());
+    QVERIFY(!f.window->progressTimer().isActive());
+    QCOMPARE(f.ws.sentences.count(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)
