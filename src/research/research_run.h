@@ -110,11 +110,13 @@ public:
     QString dataFolder() const { return m_dataFolder; }
 
     // Starts a run. Returns false, doing nothing, while another run is under way. A run that
-    // ends before its searches (Cancel, empty keyword, no connection) has finished when this
-    // returns; otherwise finished() follows once the lists are filled.
+    // ends before its searches (Cancel, empty keyword, no connection) emits finished() before
+    // this returns; otherwise finished() follows once the lists are filled. Every started run
+    // emits finished() exactly once.
     bool start();
 
-    // Starts a run and waits for its end, processing events meanwhile.
+    // Starts a run and waits for its end, processing events meanwhile. Returns an outcome with
+    // End::Refused while another run is under way.
     ResearchOutcome run();
 
     bool isRunning() const { return m_running; }
