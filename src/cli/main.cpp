@@ -22,7 +22,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
-    QCoreApplication::setOrganizationName(QStringLiteral("velmora"));
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
