@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace velmora {
 
@@ -59,15 +60,31 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The transfer time-out only notices silence; a server that sends a byte now and then
+    // would hold the request for ever without this deadline.
+    bool overtime = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        if (reply->isFinished())
+            return;
+        overtime = true;
+        reply->abort();
+    });
+    if (options.totalTimeoutMs > 0)
+        deadline.start(options.totalTimeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooLarge && reply->isOpen())
+    deadline.stop();
+    if (!tooLarge && !overtime && reply->isOpen())
         body += reply->readAll();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge || body.size() > options.maxBytes) {
         result.error = QStringLiteral("answer larger than %1 bytes").arg(options.maxBytes);
+    } else if (overtime) {
+        result.error = QStringLiteral("no complete answer within %1 ms").arg(options.totalTimeoutMs);
     } else if (error == QNetworkReply::NoError || (result.status >= 400 && isHttpLevelError(error))) {
         result.ok = true;
         result.body = body;

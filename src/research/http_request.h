@@ -10,6 +10,8 @@ namespace velmora {
 struct HttpOptions
 {
     int timeoutMs = 20000;             // abort after this long without any bytes arriving
+    int totalTimeoutMs = 60000;        // abort a request not finished after this long, even one
+                                       // whose bytes keep trickling in (0: no limit)
     int maxRedirects = 5;              // redirects followed; https -> http is never followed
     qint64 maxBytes = 4 * 1024 * 1024; // a body larger than this fails the request
 };

@@ -51,7 +51,7 @@ private:
 
 inline constexpr int kProgressFastIntervalMs = 80;
 
-// Download settings of the page step: 20 s without progress, 5 redirects (never https to
+// Download settings of the page step: 20 s without progress, 60 s in all, 5 redirects (never https to
 // http), gzip accepted, a body over 4 MB fails the download (such a page is far beyond the
 // 200000-character digest limit anyway).
 struct FetchOptions
