@@ -145,7 +145,9 @@ bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywor
     xml.append('\n');
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
+    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(xml) != xml.size())
         return false;

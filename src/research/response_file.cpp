@@ -32,9 +32,12 @@ bool WriteResponseFile(const QString &dataFolder, const QString &text)
     if (!QDir().mkpath(dataFolder))
         return false;
     QSaveFile file(responseFilePath(dataFolder));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
+    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    file.write(bytes);
+    if (file.write(bytes) != bytes.size())
+        return false;
     return file.commit();
 }
 

@@ -95,7 +95,9 @@ bool WriteLog(const QString &strError, const QString &dataFolder)
     content += toWindows1252(strError);
     content += "\r\n";
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
+    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(content) != content.size()) {
         file.cancelWriting();

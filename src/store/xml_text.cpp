@@ -51,14 +51,19 @@ QString escapeXmlText(const QString &text)
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
+    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (reason)
             *reason = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        // A short write sets no error of its own.
         if (reason)
-            *reason = file.errorString();
+            *reason = written >= 0 ? QStringLiteral("not every byte could be written; the disk may be full")
+                                   : file.errorString();
         file.cancelWriting();
         return false;
     }

@@ -66,12 +66,12 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A page whose digest is far larger than gardenPage's: its page file is about 20 KB.
+// A page whose digest is far larger than gardenPage's: its page file is about 10 KB.
 std::string bigPage(const std::string &name)
 {
     std::string body =
         "<html><head><meta name=\"keywords\" content=\"green tea, " + name + " hills\"></head><body><p>";
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 120; ++i)
         body += "Pickers on the " + name + " hills carry the fresh tea leaves down to the drying shed. ";
     return body + "</p></body></html>";
 }
@@ -357,7 +357,7 @@ void TestFaultInjection::unwritablePageFolder()
 
 void TestFaultInjection::diskFillsDuringRun()
 {
-    // The big page's file (about 20 KB) does not fit; the garden pages' files (under 1 KB) and
+    // The big page's file (about 10 KB) does not fit; the garden pages' files (under 1 KB) and
     // the search response do.
     setPrimary(primaryWith({"/page/Amber", "/big/Cedar", "/page/Birch"}).toStdString());
     QTemporaryDir dir;
