@@ -26,6 +26,8 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -76,14 +78,26 @@ double statusMegabytes(const char *field)
     return 0;
 }
 
-std::string gzipped(const std::string &data)
+// Bytes the allocator has handed out and not got back, in MB: live heap, without the free
+// memory that the allocator keeps for later.
+double heapInUseMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// 64 MB of blanks, gzip-compressed to about 64 KB.
+std::string gzipBomb()
 {
     httplib::detail::gzip_compressor compressor;
     std::string out;
-    compressor.compress(data.data(), data.size(), true, [&out](const char *chunk, size_t n) {
-        out.append(chunk, n);
-        return true;
-    });
+    const std::string blanks(1024 * 1024, ' ');
+    for (int i = 0; i < 64; ++i) {
+        compressor.compress(blanks.data(), blanks.size(), i == 63, [&out](const char *chunk, size_t n) {
+            out.append(chunk, n);
+            return true;
+        });
+    }
     return out;
 }
 
@@ -126,8 +140,10 @@ void serveHostile(httplib::Server &http, std::atomic<bool> &stopping)
     http.Get(R"(/hostile/(\w+)/(\d+))", [&stopping](const httplib::Request &req, httplib::Response &res) {
         const std::string kind = req.matches[1];
         const unsigned seed = unsigned(std::stoul(req.matches[2]));
-        std::mt19937 rng(seed);
-        const size_t n = 20000 + rng() % 180000;
+        // Sizes follow the seed; the text comes from one of 40 sets, so the pages' sentences
+        // recur over the runs as real ones do, and the lists level off.
+        const size_t n = 20000 + std::mt19937(seed)() % 180000;
+        std::mt19937 rng(seed % 40);
         const std::string head = "<html><head><title>Hostile " + kind +
                                  "</title><meta name=\"keywords\" content=\"hostile " + kind +
                                  ", garden kettle\"></head><body><p>";
@@ -164,11 +180,18 @@ void serveHostile(httplib::Server &http, std::atomic<bool> &stopping)
             body = head + sentences(rng, 5) + std::string(n, '&') + sentences(rng, 5) + tail;
         } else if (kind == "strays") {
             body = head + repeat("< a ", n / 4) + sentences(rng, 5) + repeat("<", n / 2) + tail;
-        } else if (kind == "oversize") {
-            body = head + sentences(rng, 5) + std::string(5 * 1024 * 1024, 'x') + tail;
-        } else if (kind == "gzipbomb") {
-            res.set_header("Content-Encoding", "gzip");
-            body = gzipped(head + std::string(64 * 1024 * 1024, ' ') + tail);
+        } else if (kind == "oversize" || kind == "gzipbomb") {
+            // Made once: the server's own memory is not what is measured.
+            static const std::string oversize = std::string(5 * 1024 * 1024, 'x');
+            static const std::string bomb = gzipBomb();
+            const std::string &data = kind == "oversize" ? oversize : bomb;
+            if (kind == "gzipbomb")
+                res.set_header("Content-Encoding", "gzip");
+            res.set_content_provider(
+                data.size(), type, [&data](size_t offset, size_t length, httplib::DataSink &sink) {
+                    return sink.write(data.data() + offset, std::min<size_t>(length, 65536));
+                });
+            return;
         } else if (kind == "deep") {
             body = head + repeat("<div>", n / 5) + sentences(rng, 10) + tail;
         } else if (kind == "charset") {
@@ -329,7 +352,7 @@ int main(int argc, char *argv[])
 
     Figures figures;
     int saveFailures = 0, openFailures = 0, mismatches = 0, inconsistent = 0;
-    double rssAt20 = 0, rssEnd = 0;
+    double rssAt20 = 0, rssEnd = 0, heapAt20 = 0, heapEnd = 0;
     const int measureFrom = std::min(20, runs);
     QElapsedTimer timer;
     timer.start();
@@ -366,17 +389,21 @@ int main(int argc, char *argv[])
                 }
             }
         }
-        if (i == measureFrom)
+        if (i == measureFrom) {
             rssAt20 = statusMegabytes("VmRSS:");
+            heapAt20 = heapInUseMegabytes();
+        }
         if (i % 20 == 0 || i == runs) {
-            std::printf("run %4d  %6.1f s  %5d sentences  %4d subtopics  RSS %7.1f MB\n", i,
-                        timer.elapsed() / 1000.0, ws.sentences.count(), ws.subtopics.count(),
-                        statusMegabytes("VmRSS:"));
+            std::printf(
+                "run %4d  %6.1f s  %5d sentences  %4d subtopics  RSS %7.1f MB  heap in use %7.1f MB\n", i,
+                timer.elapsed() / 1000.0, ws.sentences.count(), ws.subtopics.count(),
+                statusMegabytes("VmRSS:"), heapInUseMegabytes());
             std::fflush(stdout);
         }
     }
     const double minutes = timer.elapsed() / 60000.0;
     rssEnd = statusMegabytes("VmRSS:");
+    heapEnd = heapInUseMegabytes();
     figures.sentences = ws.sentences.count();
     figures.subtopics = ws.subtopics.count();
 
@@ -399,5 +426,7 @@ int main(int argc, char *argv[])
     std::printf("peak memory (VmHWM)  %.1f MB\n", statusMegabytes("VmHWM:"));
     std::printf("memory (VmRSS)       %.1f MB after run %d, %.1f MB after run %d: %+.1f%%\n", rssAt20,
                 measureFrom, rssEnd, runs, rssAt20 > 0 ? 100.0 * (rssEnd - rssAt20) / rssAt20 : 0.0);
+    std::printf("heap in use          %.1f MB after run %d, %.1f MB after run %d: %+.1f%%\n", heapAt20,
+                measureFrom, heapEnd, runs, heapAt20 > 0 ? 100.0 * (heapEnd - heapAt20) / heapAt20 : 0.0);
     return 0;
 }
