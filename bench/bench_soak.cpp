@@ -86,6 +86,13 @@ double heapInUseMegabytes()
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
+// VmRSS once the allocator has given its free memory back to the system.
+double trimmedRssMegabytes()
+{
+    malloc_trim(0);
+    return statusMegabytes("VmRSS:");
+}
+
 // 64 MB of blanks, gzip-compressed to about 64 KB.
 std::string gzipBomb()
 {
@@ -352,7 +359,7 @@ int main(int argc, char *argv[])
 
     Figures figures;
     int saveFailures = 0, openFailures = 0, mismatches = 0, inconsistent = 0;
-    double rssAt20 = 0, rssEnd = 0, heapAt20 = 0, heapEnd = 0;
+    double rssAt20 = 0, rssEnd = 0, heapAt20 = 0, heapEnd = 0, trimmedAt20 = 0, trimmedEnd = 0;
     const int measureFrom = std::min(20, runs);
     QElapsedTimer timer;
     timer.start();
@@ -392,6 +399,7 @@ int main(int argc, char *argv[])
         if (i == measureFrom) {
             rssAt20 = statusMegabytes("VmRSS:");
             heapAt20 = heapInUseMegabytes();
+            trimmedAt20 = trimmedRssMegabytes();
         }
         if (i % 20 == 0 || i == runs) {
             std::printf(
@@ -404,6 +412,7 @@ int main(int argc, char *argv[])
     const double minutes = timer.elapsed() / 60000.0;
     rssEnd = statusMegabytes("VmRSS:");
     heapEnd = heapInUseMegabytes();
+    trimmedEnd = trimmedRssMegabytes();
     figures.sentences = ws.sentences.count();
     figures.subtopics = ws.subtopics.count();
 
@@ -426,6 +435,9 @@ int main(int argc, char *argv[])
     std::printf("peak memory (VmHWM)  %.1f MB\n", statusMegabytes("VmHWM:"));
     std::printf("memory (VmRSS)       %.1f MB after run %d, %.1f MB after run %d: %+.1f%%\n", rssAt20,
                 measureFrom, rssEnd, runs, rssAt20 > 0 ? 100.0 * (rssEnd - rssAt20) / rssAt20 : 0.0);
+    std::printf("VmRSS after trim     %.1f MB after run %d, %.1f MB after run %d: %+.1f%%\n", trimmedAt20,
+                measureFrom, trimmedEnd, runs,
+                trimmedAt20 > 0 ? 100.0 * (trimmedEnd - trimmedAt20) / trimmedAt20 : 0.0);
     std::printf("heap in use          %.1f MB after run %d, %.1f MB after run %d: %+.1f%%\n", heapAt20,
                 measureFrom, heapEnd, runs, heapAt20 > 0 ? 100.0 * (heapEnd - heapAt20) / heapAt20 : 0.0);
     return 0;
