@@ -101,6 +101,7 @@ private slots:
 
     void trickleEndsDownload_data();
     void trickleEndsDownload();
+    void understatedContentLength();
     void trickleDuringRun_data();
     void trickleDuringRun();
     void unwritablePageFolder_data();
@@ -183,6 +184,21 @@ void TestFaultInjection::initTestCase()
                                      return sink.write(page.data() + offset, piece);
                                  });
     });
+    http.Get("/understated", [](const httplib::Request &, httplib::Response &res) {
+        // Announces fewer bytes than it sends; what follows looks like a second answer, for a
+        // client that would read it from the same connection later.
+        const std::string page = velmora::test::gardenPage("Short");
+        const std::string extra = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                  std::to_string(velmora::test::gardenPage("Forged").size()) + "\r\n\r\n" +
+                                  velmora::test::gardenPage("Forged");
+        res.set_content_provider(page.size(), "text/html",
+                                 [page, extra](size_t offset, size_t, httplib::DataSink &sink) {
+                                     if (offset != 0)
+                                         return false;
+                                     const std::string all = page + extra;
+                                     return sink.write(all.data(), all.size());
+                                 });
+    });
     QVERIFY(m_server.start());
 }
 
@@ -261,6 +277,21 @@ void TestFaultInjection::trickleEndsDownload()
 
     // A request that trickles is given up by default too, only later.
     QVERIFY(HttpOptions().totalTimeoutMs > 0);
+}
+
+void TestFaultInjection::understatedContentLength()
+{
+    // The page is read up to its Content-Length; the bytes after it never pass for the next
+    // page fetched from the same server.
+    QString text;
+    QVERIFY(downloadPageText(m_server.url("/understated"), &text));
+    QVERIFY(text.contains(QLatin1String("Short")));
+    QVERIFY(!text.contains(QLatin1String("Forged")));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(downloadPageText(m_server.url("/page/Amber"), &text));
+        QVERIFY2(text.contains(QLatin1String("Amber")) && !text.contains(QLatin1String("Forged")),
+                 qPrintable(text.left(200)));
+    }
 }
 
 void TestFaultInjection::trickleDuringRun_data()
