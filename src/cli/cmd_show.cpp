@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "cli/json_text.h"
 #include "store/project_file.h"
 
 #include <QString>
@@ -10,55 +11,23 @@ namespace velmora::cli {
 
 namespace {
 
-QString jsonString(const QString &text)
-{
-    QString out = QStringLiteral("\"");
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out;
-}
-
 QString projectAsJson(const ProjectData &data)
 {
     QString out =
-        QStringLiteral("{\"keyword\": ") + jsonString(data.keyword) + QStringLiteral(", \"subtopics\": [");
+        QStringLiteral("{\"keyword\": ") + jsonText(data.keyword) + QStringLiteral(", \"subtopics\": [");
     for (qsizetype i = 0; i < data.subtopics.size(); ++i) {
         if (i > 0)
             out += QLatin1String(", ");
-        out += jsonString(data.subtopics.at(i));
+        out += jsonText(data.subtopics.at(i));
     }
     out += QLatin1String("], \"sentences\": [");
     for (qsizetype i = 0; i < data.sentences.size(); ++i) {
         if (i > 0)
             out += QLatin1String(", ");
-        out += QStringLiteral("{\"text\": ") + jsonString(data.sentences.at(i)) +
-               QStringLiteral(", \"url\": ") + jsonString(data.urls.value(i)) + QLatin1Char('}');
+        out += QStringLiteral("{\"text\": ") + jsonText(data.sentences.at(i)) +
+               QStringLiteral(", \"url\": ") + jsonText(data.urls.value(i)) + QLatin1Char('}');
     }
-    out += QStringLiteral("], \"article\": ") + jsonString(data.article) + QStringLiteral("}\n");
+    out += QStringLiteral("], \"article\": ") + jsonText(data.article) + QStringLiteral("}\n");
     return out;
 }
 
