@@ -16,6 +16,8 @@
 
 #include "searchd/gateway.h"
 
+#include "shell/process_tuning.h"
+
 #include <httplib.h>
 
 #include <QCoreApplication>
@@ -268,6 +270,8 @@ struct Figures
 
 int main(int argc, char *argv[])
 {
+    // The programs limit their allocator arenas at start-up; the soak measures the same set-up.
+    velmora::limitAllocatorArenas();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const QString corpus =

@@ -5,6 +5,7 @@
 #include "widget_prompts.h"
 
 #include "shell/app_paths.h"
+#include "shell/process_tuning.h"
 #include "shell/single_instance.h"
 #include "workspace/workspace.h"
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    velmora::limitAllocatorArenas();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "shell/process_tuning.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,6 +21,7 @@ void printUsage()
 
 int main(int argc, char *argv[])
 {
+    velmora::limitAllocatorArenas();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
 

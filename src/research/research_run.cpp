@@ -6,6 +6,7 @@
 #include "research/response_file.h"
 #include "research/search_client.h"
 #include "shell/app_paths.h"
+#include "shell/process_tuning.h"
 #include "workspace/blanks.h"
 #include "workspace/sentence_list.h"
 #include "workspace/user_prompts.h"
@@ -293,6 +294,9 @@ void ResearchRun::finish(ResearchOutcome::End end)
     m_outcome.end = end;
     m_outcome.resultsFound = m_resultsFound;
     m_running = false;
+    // The downloads and digests of a run free many large buffers; hand them back to the system
+    // so that the program's footprint does not creep up run after run.
+    releaseFreedMemory();
     emit finished(m_outcome);
 }
 
