@@ -147,7 +147,7 @@ void Redundancy(SentenceList &list1)
 {
     const QList<int> removed = redundantPositions(list1.texts());
     if (!removed.isEmpty())
-        list1.removeRows(removed);
+        list1.removeRowsAt(removed);
 }
 
 } // namespace velmora

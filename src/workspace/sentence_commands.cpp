@@ -151,7 +151,7 @@ int DeleteTickedSentences(Workspace &ws, UserPrompts &prompts)
         return 0;
     }
     // One pass: each row leaves together with its own address.
-    list.removeRows(ticked);
+    list.removeRowsAt(ticked);
     return ticked.size();
 }
 

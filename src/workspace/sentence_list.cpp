@@ -51,7 +51,7 @@ void SentenceList::removeAt(int index)
         setCurrentRow(m_rows.isEmpty() ? -1 : m_rows.size() - 1);
 }
 
-void SentenceList::removeRows(QList<int> indexes)
+void SentenceList::removeRowsAt(QList<int> indexes)
 {
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());

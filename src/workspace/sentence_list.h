@@ -37,7 +37,7 @@ public:
     void append(const QList<Row> &rows);
     void removeAt(int index);
     // Removes the given rows (any order, duplicates ignored) in one pass.
-    void removeRows(QList<int> indexes);
+    void removeRowsAt(QList<int> indexes);
     void clear();
 
     bool isTicked(int index) const { return m_rows.at(index).ticked; }

@@ -83,7 +83,7 @@ void TestSentenceList::urlsFollowRows()
     for (const char *t : {"a", "b", "c", "d"})
         list.append(QString::fromLatin1(t), QStringLiteral("http://x/") + QLatin1String(t));
     list.setCurrentRow(3);
-    list.removeRows(remove);
+    list.removeRowsAt(remove);
     QCOMPARE(list.texts(), texts);
     QStringList urls;
     for (const QString &t : texts)
