@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -45,5 +46,6 @@ int main(int argc, char *argv[])
 
     window.load();
     window.show();
+    QTimer::singleShot(0, &window, &velmora::MainWindow::offerRecoveredWork);
     return app.exec();
 }

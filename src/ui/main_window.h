@@ -88,6 +88,9 @@ public:
     void sessionEnding();
     // Where a workspace is kept when the session ends with sentences in the list.
     QString recoveryFilePath() const;
+    // At start-up: when the last session ended with sentences kept aside, offers to open them.
+    // The file is then moved aside (never deleted), so the offer is made once.
+    void offerRecoveredWork();
 
     // Restores a minimised window and brings it to the front (a second start asked for it).
     void activateFromOtherInstance();

@@ -13,11 +13,13 @@
 #include "workspace/article_preview.h"
 #include "workspace/publishing.h"
 #include "workspace/subtopic_commands.h"
+#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -271,6 +273,32 @@ bool MainWindow::closeWithButton()
 QString MainWindow::recoveryFilePath() const
 {
     return QDir(m_dataFolder).filePath(QStringLiteral("Recovered.vlm"));
+}
+
+void MainWindow::offerRecoveredWork()
+{
+    const QString path = recoveryFilePath();
+    if (!QFileInfo::exists(path))
+        return;
+    const QString text =
+        QStringLiteral("Velmora was closed by the desktop session while it held sentences that were not "
+                       "saved. They were kept in:\n%1\n\nOpen them now?")
+            .arg(QDir::toNativeSeparators(path));
+    const auto answer =
+        m_prompts.ask(text, QString(), UserPrompts::Icon::Question, UserPrompts::Buttons::YesNo);
+    if (answer == UserPrompts::Answer::Yes) {
+        QString error;
+        if (!LoadProjectFile(m_ws, path, &error)) {
+            m_prompts.inform(error, QString(), UserPrompts::Icon::Critical);
+            return; // keep the file where it is, to be offered again
+        }
+        // The recovered work belongs to no project file yet: the next Save asks for a name.
+        m_ws.projectPath.clear();
+        m_ws.projectSaved = false;
+    }
+    const QString previous = QDir(m_dataFolder).filePath(QStringLiteral("Recovered-previous.vlm"));
+    QFile::remove(previous);
+    QFile::rename(path, previous);
 }
 
 void MainWindow::sessionEnding()

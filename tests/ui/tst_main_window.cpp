@@ -12,6 +12,7 @@
 #include "workspace/sentence_list.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -638,8 +639,26 @@ void TestMainWindow::sessionEndAsksNothing()
     QVERIFY(f.prompts.asked().isEmpty());
     QVERIFY(!f.window->isVisible());
     QVERIFY(!QFile::exists(settingsFilePath(f.data.path())));
-    // The unsaved sentences are kept aside rather than lost.
-    QVERIFY(QFile::exists(f.window->recoveryFilePath()));
+    // The unsaved sentences are kept aside rather than lost, and offered at the next start.
+    const QString kept = f.window->recoveryFilePath();
+    QVERIFY(QFile::exists(kept));
+
+    Workspace next;
+    WidgetPrompts prompts;
+    prompts.setUnattended(true);
+    prompts.queueAnswer(UserPrompts::Answer::Yes);
+    MainWindow again(next, prompts, f.data.path());
+    again.offerRecoveredWork();
+    QCOMPARE(prompts.asked().size(), 1);
+    QCOMPARE(next.sentences.texts(), QStringList{QStringLiteral("Green tea is green.")});
+    QCOMPARE(next.sentences.url(0), QStringLiteral("http://a.example/"));
+    QVERIFY(next.projectPath.isEmpty());
+    // Moved aside, not deleted: the offer is made once.
+    QVERIFY(!QFile::exists(kept));
+    QVERIFY(QFile::exists(QDir(f.data.path()).filePath(QStringLiteral("Recovered-previous.vlm"))));
+    prompts.clearAsked();
+    again.offerRecoveredWork();
+    QVERIFY(prompts.asked().isEmpty());
 }
 
 void TestMainWindow::secondStartRestoresTheWindow()
