@@ -1,5 +1,6 @@
 // Research runs under faults: the data folder cannot take the page files, the disk fills up in
 // the middle of a run, a server sends its answer a byte at a time for ever.
+#include "common/file_size_limit.h"
 #include "extract/harvest.h"
 #include "extract/page_store.h"
 #include "research/connectivity.h"
@@ -27,31 +28,11 @@
 #include <thread>
 
 using namespace velmora;
+using velmora::test::FileSizeLimit;
 using velmora::test::ScriptedPrompts;
 using velmora::test::TestServer;
 
 namespace {
-
-// Writes to regular files fail beyond `bytes` while this lives, as on a full disk: the write
-// that crosses the limit is cut short and every later one fails (EFBIG instead of ENOSPC).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    bool m_ok = false;
-};
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {

@@ -1,6 +1,7 @@
 // Saving under faults: the disk fills up while the project, the settings or the error log is
 // written, and the program is killed in the middle of saving a project. Each time the file on
 // disk is the complete old or the complete new version.
+#include "common/file_size_limit.h"
 #include "fake_prompts.h"
 #include "shell/error_log.h"
 #include "store/project_commands.h"
@@ -25,30 +26,10 @@
 #include <cstring>
 
 using namespace velmora;
+using velmora::test::FileSizeLimit;
 using velmora::test::ScriptedPrompts;
 
 namespace {
-
-// Writes to regular files fail beyond `bytes` while this lives, as on a full disk: the write
-// that crosses the limit is cut short and every later one fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    bool m_ok = false;
-};
 
 QByteArray readAll(const QString &path)
 {
