@@ -13,4 +13,16 @@ QString pageFolderIn(const QString &dataFolder);
 
 inline constexpr const char *kPageFolderName = "$$Velmora$3.0$$";
 
+// The read-only files that come with the program, by folder name: "images" (the window's
+// pictures), "corpus" (the demo pages of the gateway's demo back end) and "help" (the manual).
+// An installed program finds them at <prefix>/share/velmora/<name> beside its <prefix>/bin
+// folder, so the same build works under /usr, /usr/local or any other prefix; a program run from
+// its build folder finds them in the source tree (the manual: in the build folder).
+QString installedDataFolder(const QString &name);
+
+// The same search for a program in `programFolder`: <programFolder>/../share/velmora/<name>,
+// then <programFolder>/<name>, then the build's own copy. Returns the first folder that exists,
+// or the build's copy when none does.
+QString installedDataFolderFrom(const QString &programFolder, const QString &name);
+
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "pictures.h"
 
-#include <QCoreApplication>
+#include "shell/app_paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -28,17 +29,7 @@ QString imagesFolder()
 {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {
-        appDir + QStringLiteral("/../share/velmora/images"),
-        appDir + QStringLiteral("/images"),
-        QStringLiteral(VELMORA_SOURCE_IMAGES_DIR),
-    };
-    for (const QString &dir : candidates) {
-        if (QFileInfo(dir).isDir())
-            return QDir::cleanPath(dir);
-    }
-    return QDir::cleanPath(candidates.last());
+    return installedDataFolder(QStringLiteral("images"));
 }
 
 void setImagesFolder(const QString &folder)

@@ -6,8 +6,8 @@
 namespace velmora {
 
 // The window's pictures: files in the "images" folder, read from disk every time one is shown.
-// The folder is the installed share folder (../share/velmora/images beside the program's bin
-// folder), else "images" beside the program, else the source tree's images folder.
+// The folder is installedDataFolder("images"): the installed share folder, else "images" beside
+// the program, else the source tree's images folder.
 QString imagesFolder();
 // Points the window at another folder (tests use a folder with missing or changed pictures).
 // An empty folder restores the search above.
