@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "shell/process_tuning.h"
+#include "velmora_config.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -8,13 +9,32 @@
 
 namespace velmora::cli {
 
+namespace {
+
+const char kUsage[] =
+    "usage: velmora-cli digest [--charset NAME] FILE\n"
+    "       velmora-cli research [--limit 50|100|max] [--language NAME] [--jobs N]\n"
+    "                            [--gateway URL | --services FILE | --backend demo|wikipedia|searxng]\n"
+    "                            [--wiki-api URL] [--searxng URL] [--json] [--save FILE.vlm] KEYWORD\n"
+    "       velmora-cli show [--json] FILE.vlm\n"
+    "       velmora-cli --version | --help\n";
+
+const char kHelp[] =
+    "\n"
+    "Commands:\n"
+    "  digest    print the page digest of an HTML file, decoded as a download would be\n"
+    "  research  run a research for KEYWORD on an empty workspace and print the subtopics and\n"
+    "            the sentences with their addresses (--json: as one JSON object)\n"
+    "  show      print the workspace stored in a project file\n"
+    "\n"
+    "Exit status: 0 done, 1 runtime failure, 2 wrong arguments. See velmora-cli(1).\n";
+
+} // namespace
+
 void printUsage()
 {
     QTextStream err(stderr);
-    err << "usage: velmora-cli digest [--charset NAME] FILE\n"
-           "       velmora-cli research [--limit 50|100|max] [--language NAME] [--jobs N]\n"
-           "                            [--gateway URL | --services FILE] [--json] [--save FILE.vlm] KEYWORD\n"
-           "       velmora-cli show [--json] FILE.vlm\n";
+    err << kUsage;
 }
 
 } // namespace velmora::cli
@@ -32,6 +52,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--version") && args.isEmpty()) {
+        QTextStream(stdout) << "velmora-cli " VELMORA_VERSION "\n";
+        return 0;
+    }
+    if (command == QLatin1String("--help") && args.isEmpty()) {
+        QTextStream(stdout) << velmora::cli::kUsage << velmora::cli::kHelp;
+        return 0;
+    }
     if (command == QLatin1String("digest"))
         return velmora::cli::runDigest(args);
     if (command == QLatin1String("research"))
