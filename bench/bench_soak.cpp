@@ -14,7 +14,7 @@
 #include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
-#include "searchd/gateway.h"
+#include "gateway/gateway.h"
 
 #include "shell/process_tuning.h"
 
@@ -278,9 +278,9 @@ int main(int argc, char *argv[])
         argc > 2 ? QString::fromLocal8Bit(argv[2])
                  : QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/corpus"));
 
-    searchd::GatewayOptions options;
+    gateway::GatewayOptions options;
     options.corpusDir = corpus;
-    searchd::Gateway gateway(options);
+    gateway::Gateway gateway(options);
     QString error;
     if (!gateway.prepare(&error)) {
         std::fprintf(stderr, "bench_soak: %s\n", qPrintable(error));

@@ -89,6 +89,33 @@ QString headingLanguageName(HeadingLanguage language)
     return QString();
 }
 
+QString wikipediaEdition(HeadingLanguage language)
+{
+    switch (language) {
+    case HeadingLanguage::English:
+        break;
+    case HeadingLanguage::French:
+        return QStringLiteral("fr");
+    case HeadingLanguage::German:
+        return QStringLiteral("de");
+    case HeadingLanguage::Italian:
+        return QStringLiteral("it");
+    case HeadingLanguage::Portuguese:
+        return QStringLiteral("pt");
+    case HeadingLanguage::Spanish:
+        return QStringLiteral("es");
+    case HeadingLanguage::Dutch:
+        return QStringLiteral("nl");
+    case HeadingLanguage::Indonesian:
+        return QStringLiteral("id");
+    case HeadingLanguage::Finnish:
+        return QStringLiteral("fi");
+    case HeadingLanguage::Norwegian:
+        return QStringLiteral("no");
+    }
+    return QStringLiteral("en");
+}
+
 std::optional<HeadingLanguage> headingLanguageFromName(const QString &name)
 {
     for (HeadingLanguage language : headingLanguages()) {

@@ -24,6 +24,9 @@ QList<HeadingLanguage> headingLanguages();
 // The English name of a language ("English", "French", ...).
 QString headingLanguageName(HeadingLanguage language);
 
+// The code of the language's Wikipedia edition ("en", "fr", "de", ...).
+QString wikipediaEdition(HeadingLanguage language);
+
 // The language of a name, letter case ignored; nullopt for an unknown name.
 std::optional<HeadingLanguage> headingLanguageFromName(const QString &name);
 

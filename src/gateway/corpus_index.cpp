@@ -1,7 +1,7 @@
-#include "corpus_index.h"
+#include "gateway/corpus_index.h"
 
 #include "extract/page_decoder.h"
-#include "gateway_query.h"
+#include "gateway/gateway_query.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace velmora::searchd {
+namespace velmora::gateway {
 
 namespace {
 
@@ -149,4 +149,4 @@ QByteArray contentTypeFor(const CorpusPage &page)
     return QByteArrayLiteral("text/html; charset=") + page.charset.toLatin1();
 }
 
-} // namespace velmora::searchd
+} // namespace velmora::gateway

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace velmora::searchd {
+namespace velmora::gateway {
 
 // One page of a corpus folder.
 struct CorpusPage
@@ -44,4 +44,4 @@ private:
 // Content-Type for a page: "text/html; charset=<its charset>" or "text/html".
 QByteArray contentTypeFor(const CorpusPage &page);
 
-} // namespace velmora::searchd
+} // namespace velmora::gateway

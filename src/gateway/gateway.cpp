@@ -1,19 +1,18 @@
-#include "gateway.h"
+#include "gateway/gateway.h"
 
-#include "gateway_query.h"
-#include "research/http_request.h"
+#include "gateway/demo_backend.h"
+#include "gateway/gateway_query.h"
+#include "gateway/searxng_backend.h"
+#include "gateway/wikipedia_backend.h"
 #include "velmora_config.h"
 
 #include <httplib.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QUrlQuery>
+#include <QRandomGenerator>
 
 #include <chrono>
 
-namespace velmora::searchd {
+namespace velmora::gateway {
 
 namespace {
 
@@ -21,19 +20,12 @@ constexpr int kDefaultCount = 10;
 constexpr int kMaxCount = 100;
 constexpr auto kXmlType = "text/xml; charset=utf-8";
 
-QByteArray requestQueryPart(const httplib::Request &req)
-{
-    const qsizetype q = qsizetype(req.target.find('?'));
-    if (q < 0 || size_t(q) == std::string::npos)
-        return QByteArray();
-    return QByteArray::fromStdString(req.target.substr(size_t(q) + 1));
-}
-
-QByteArray requestPathPart(const httplib::Request &req)
-{
-    const size_t q = req.target.find('?');
-    return QByteArray::fromStdString(q == std::string::npos ? req.target : req.target.substr(0, q));
-}
+// Enough workers that slow clients cannot take them all, with short read time-outs so that a
+// client trickling bytes loses its worker soon.
+constexpr size_t kWorkerThreads = 64;
+constexpr time_t kReadTimeoutSeconds = 2;
+constexpr time_t kWriteTimeoutSeconds = 5;
+constexpr time_t kKeepAliveSeconds = 2;
 
 int countFrom(const QByteArray &raw)
 {
@@ -44,45 +36,18 @@ int countFrom(const QByteArray &raw)
     return qBound(0, n, kMaxCount);
 }
 
-void setText(httplib::Response &res, int status, const QString &body, const char *type)
+GatewayReply reply(int status, const QString &body, const char *type = "text/plain; charset=utf-8")
 {
-    res.status = status;
-    res.set_content(body.toStdString(), type);
+    GatewayReply r;
+    r.status = status;
+    r.body = body.toUtf8();
+    r.contentType = type;
+    return r;
 }
 
-QString primaryXml(const QString &query, const QStringList &urls)
+GatewayReply notFound()
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<ysearchresponse responsecode=\"200\">\n");
-    xml += QStringLiteral("<resultset_web count=\"%1\" start=\"0\" totalhits=\"%1\" deephits=\"%1\">\n")
-               .arg(urls.size());
-    for (const QString &url : urls) {
-        xml += QStringLiteral("<result><abstract>%1</abstract><title>%1</title><url>%2</url></result>\n")
-                   .arg(xmlEscape(query), xmlEscape(url));
-    }
-    xml += QStringLiteral("</resultset_web>\n</ysearchresponse>\n");
-    return xml;
-}
-
-QString fallbackXml(const QString &query, const QStringList &urls)
-{
-    QString xml = QStringLiteral(
-                      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-                      "<SearchResponse xmlns=\"http://schemas.microsoft.com/LiveSearch/2008/04/XML/element\" "
-                      "Version=\"2.0\">"
-                      "<Query><SearchTerms>%1</SearchTerms></Query>"
-                      "<web:Web xmlns:web=\"http://schemas.microsoft.com/LiveSearch/2008/04/XML/web\">"
-                      "<web:Total>%2</web:Total><web:Offset>0</web:Offset><web:Results>\n")
-                      .arg(xmlEscape(query))
-                      .arg(urls.size());
-    for (const QString &url : urls) {
-        const QString u = xmlEscape(url);
-        xml += QStringLiteral("<web:WebResult><web:Title>%1</web:Title><web:Url>%2</web:Url>"
-                              "<web:CacheUrl>%2</web:CacheUrl></web:WebResult>\n")
-                   .arg(xmlEscape(query), u);
-    }
-    xml += QStringLiteral("</web:Results></web:Web></SearchResponse>\n");
-    return xml;
+    return reply(404, QStringLiteral("Not found\n"));
 }
 
 QString errorXml(const QString &message)
@@ -90,6 +55,22 @@ QString errorXml(const QString &message)
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Message>%1</Message></Error>\n")
         .arg(xmlEscape(message));
+}
+
+// The Host header as the client sent it, when it is a plain host[:port]; anything else gives
+// the gateway's own loopback address.
+QString pageBaseFor(QByteArrayView host, int port, const QByteArray &prefix)
+{
+    bool plain = !host.isEmpty() && host.size() <= 255;
+    for (const char c : host) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+              c == ']')) {
+            plain = false;
+            break;
+        }
+    }
+    const QString authority = plain ? QString::fromLatin1(host) : QStringLiteral("127.0.0.1:%1").arg(port);
+    return QStringLiteral("http://") + authority + QString::fromLatin1(prefix);
 }
 
 } // namespace
@@ -101,6 +82,53 @@ QString xmlEscape(const QString &text)
     return out;
 }
 
+QString primaryXml(const QString &query, const QStringList &urls)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<ysearchresponse responsecode=\"200\">\n");
+    xml += QStringLiteral("<resultset_web count=\"%1\" start=\"0\" totalhits=\"%1\" deephits=\"%1\">\n")
+               .arg(urls.size());
+    const QString title = xmlEscape(withoutControlCharacters(query));
+    for (const QString &url : urls) {
+        xml += QStringLiteral("<result><abstract>%1</abstract><title>%1</title><url>%2</url></result>\n")
+                   .arg(title, xmlEscape(withoutControlCharacters(url)));
+    }
+    xml += QStringLiteral("</resultset_web>\n</ysearchresponse>\n");
+    return xml;
+}
+
+QString fallbackXml(const QString &query, const QStringList &urls)
+{
+    const QString title = xmlEscape(withoutControlCharacters(query));
+    QString xml = QStringLiteral(
+                      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                      "<SearchResponse xmlns=\"http://schemas.microsoft.com/LiveSearch/2008/04/XML/element\" "
+                      "Version=\"2.0\">"
+                      "<Query><SearchTerms>%1</SearchTerms></Query>"
+                      "<web:Web xmlns:web=\"http://schemas.microsoft.com/LiveSearch/2008/04/XML/web\">"
+                      "<web:Total>%2</web:Total><web:Offset>0</web:Offset><web:Results>\n")
+                      .arg(title)
+                      .arg(urls.size());
+    for (const QString &url : urls) {
+        const QString u = xmlEscape(withoutControlCharacters(url));
+        xml += QStringLiteral("<web:WebResult><web:Title>%1</web:Title><web:Url>%2</web:Url>"
+                              "<web:CacheUrl>%2</web:CacheUrl></web:WebResult>\n")
+                   .arg(title, u);
+    }
+    xml += QStringLiteral("</web:Results></web:Web></SearchResponse>\n");
+    return xml;
+}
+
+QString randomPathPrefix()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString prefix = QStringLiteral("/");
+    for (const quint32 w : words)
+        prefix += QStringLiteral("%1").arg(w, 8, 16, QLatin1Char('0'));
+    return prefix;
+}
+
 Gateway::Gateway(GatewayOptions options)
     : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
 {
@@ -110,6 +138,12 @@ Gateway::Gateway(GatewayOptions options)
         m_options.appId = QString::fromLatin1(kGatewayAppId);
     if (m_options.fallbackAppId.isEmpty())
         m_options.fallbackAppId = QStringLiteral(VELMORA_DEFAULT_FALLBACK_APPID);
+    QString prefix = m_options.pathPrefix;
+    while (prefix.endsWith(u'/'))
+        prefix.chop(1);
+    if (!prefix.isEmpty() && !prefix.startsWith(u'/'))
+        prefix.prepend(u'/');
+    m_prefix = prefix.toUtf8();
 
     // httplib's default also sets SO_REUSEPORT, which lets a second gateway bind a port that is
     // already served; a taken port must fail instead.
@@ -117,24 +151,21 @@ Gateway::Gateway(GatewayOptions options)
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void *>(&yes), sizeof(yes));
     });
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    m_server->set_payload_max_length(kMaxRequestBodyBytes);
+    m_server->set_read_timeout(kReadTimeoutSeconds, 0);
+    m_server->set_write_timeout(kWriteTimeoutSeconds, 0);
+    m_server->set_keep_alive_timeout(kKeepAliveSeconds);
 
-    const auto appId = [this](const httplib::Request &req, httplib::Response &res) { answerAppId(req, res); };
-    const auto primary = [this](const httplib::Request &req, httplib::Response &res) {
-        answerPrimary(req, res);
-    };
-    const auto fallback = [this](const httplib::Request &req, httplib::Response &res) {
-        answerFallback(req, res);
-    };
-    m_server->Get("/GetAppID.asp", appId);
-    m_server->Post("/GetAppID.asp", appId);
-    m_server->Get("/ysearch/web/v1/.*", primary);
-    m_server->Post("/ysearch/web/v1/.*", primary);
-    m_server->Get("/xml.aspx", fallback);
-    m_server->Post("/xml.aspx", fallback);
-    m_server->Get("/pages/.*",
-                  [this](const httplib::Request &req, httplib::Response &res) { answerPage(req, res); });
-    m_server->Get("/", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content("velmora-searchd: search gateway\n", "text/plain; charset=utf-8");
+    // Every request goes through answer(); no route patterns are matched.
+    m_server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const std::string host = req.get_header_value("Host");
+        const GatewayReply r = answer(QByteArrayView(req.method.data(), qsizetype(req.method.size())),
+                                      QByteArrayView(req.target.data(), qsizetype(req.target.size())),
+                                      QByteArrayView(host.data(), qsizetype(host.size())));
+        res.status = r.status;
+        res.set_content(r.body.constData(), size_t(r.body.size()), r.contentType.constData());
+        return httplib::Server::HandlerResponse::Handled;
     });
 }
 
@@ -145,17 +176,47 @@ Gateway::~Gateway()
 
 bool Gateway::prepare(QString *error)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const auto isWebAddress = [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+    };
     if (!m_options.searxngUrl.isEmpty()) {
-        const QString scheme = m_options.searxngUrl.scheme();
-        if (!m_options.searxngUrl.isValid() || (scheme != u"http" && scheme != u"https")) {
-            if (error)
-                *error =
-                    QStringLiteral("not an http or https address: %1").arg(m_options.searxngUrl.toString());
-            return false;
-        }
+        if (!isWebAddress(m_options.searxngUrl))
+            return fail(
+                QStringLiteral("not an http or https address: %1").arg(m_options.searxngUrl.toString()));
+        setBackend(std::make_shared<SearxngBackend>(m_options.searxngUrl));
         return true;
     }
-    return m_corpus.load(m_options.corpusDir, error);
+    if (m_options.wikipedia) {
+        const QUrl api =
+            m_options.wikiApiUrl.isEmpty() ? wikipediaApiFor(QStringLiteral("en")) : m_options.wikiApiUrl;
+        if (!isWebAddress(api))
+            return fail(QStringLiteral("not an http or https address: %1").arg(api.toString()));
+        setBackend(std::make_shared<WikipediaBackend>(api));
+        return true;
+    }
+    auto demo = std::make_shared<DemoBackend>();
+    if (!demo->load(m_options.corpusDir.isEmpty() ? defaultCorpusDir() : m_options.corpusDir, error))
+        return false;
+    setBackend(std::move(demo));
+    return true;
+}
+
+void Gateway::setBackend(std::shared_ptr<SearchBackend> backend)
+{
+    QMutexLocker lock(&m_mutex);
+    m_backend = std::move(backend);
+}
+
+std::shared_ptr<SearchBackend> Gateway::backend() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_backend;
 }
 
 int Gateway::bind(int port)
@@ -188,123 +249,128 @@ void Gateway::stop()
         m_thread.join();
 }
 
+bool Gateway::isRunning() const
+{
+    return m_server->is_running();
+}
+
 QString Gateway::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + QString::fromLatin1(m_prefix);
 }
 
-bool Gateway::results(const QString &query, int count, const QString &hostBase, QStringList *urls) const
+QString Gateway::lastFailure() const
 {
-    if (!m_options.searxngUrl.isEmpty()) {
-        QString words = query;
-        words.replace(u'+', u' ');
-        return searxngSearch(m_options.searxngUrl, words.simplified(), count, m_options.searxngTimeoutMs,
-                             urls);
+    QMutexLocker lock(&m_mutex);
+    return m_lastFailure;
+}
+
+void Gateway::clearLastFailure()
+{
+    QMutexLocker lock(&m_mutex);
+    m_lastFailure.clear();
+}
+
+GatewayReply Gateway::answer(QByteArrayView method, QByteArrayView target, QByteArrayView host) const
+{
+    const bool get = method == "GET";
+    if (!get && method != "POST")
+        return reply(405, QStringLiteral("Method not allowed\n"));
+    const qsizetype q = target.indexOf('?');
+    QByteArrayView path = q < 0 ? target : target.first(q);
+    const QByteArrayView query = q < 0 ? QByteArrayView() : target.sliced(q + 1);
+    if (!path.startsWith(m_prefix) || (path.size() > m_prefix.size() && path[m_prefix.size()] != '/'))
+        return notFound();
+    path = path.sliced(m_prefix.size());
+
+    if (path == "/GetAppID.asp")
+        return answerAppId(query);
+    if (path.startsWith("/ysearch/web/v1/"))
+        return answerPrimary(path, query, pageBaseFor(host, m_port, m_prefix));
+    if (path == "/xml.aspx")
+        return answerFallback(query, pageBaseFor(host, m_port, m_prefix));
+    if (get && path.startsWith("/pages/"))
+        return answerPage(path);
+    if (get && (path == "/" || path.isEmpty()))
+        return reply(200, QStringLiteral("velmora-searchd: search gateway\n"));
+    return notFound();
+}
+
+bool Gateway::results(const QString &query, int count, const QString &pageBase, QStringList *urls,
+                      QString *failure) const
+{
+    const std::shared_ptr<SearchBackend> backend = this->backend();
+    SearchAnswer a = backend ? backend->search(query, count, pageBase)
+                             : SearchAnswer::failed(QStringLiteral("no search back end is set up"));
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lastFailure = a.ok ? QString() : a.failure;
     }
-    for (const QString &name : m_corpus.search(queryWords(query), count))
-        urls->append(hostBase + QStringLiteral("/pages/") +
-                     QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    if (!a.ok) {
+        *failure = a.failure;
+        return false;
+    }
+    if (a.urls.size() > count)
+        a.urls.resize(count);
+    *urls = std::move(a.urls);
     return true;
 }
 
-void Gateway::answerAppId(const httplib::Request &req, httplib::Response &res) const
+GatewayReply Gateway::answerAppId(QByteArrayView query) const
 {
-    const QString password = decodeGatewayQuery(rawQueryValue(requestQueryPart(req), "password"));
-    if (password != m_options.appIdPassword) {
-        setText(res, 403, QStringLiteral("Error: invalid password"), "text/plain; charset=utf-8");
-        return;
-    }
-    setText(res, 200, m_options.appId, "text/plain; charset=utf-8");
+    const QString password = decodeGatewayQuery(rawQueryValue(query, "password"));
+    if (password != m_options.appIdPassword)
+        return reply(403, QStringLiteral("Error: invalid password"));
+    return reply(200, m_options.appId);
 }
 
-static QString hostBaseOf(const httplib::Request &req, int port)
+// The back ends search for words; the client joins them with "+", which arrives as "%2B".
+static QString searchWords(const QString &decoded)
 {
-    const std::string host = req.get_header_value("Host");
-    if (host.empty())
-        return QStringLiteral("http://127.0.0.1:%1").arg(port);
-    return QStringLiteral("http://") + QString::fromStdString(host);
+    QString words = decoded;
+    words.replace(u'+', u' ');
+    return words.simplified();
 }
 
-void Gateway::answerPrimary(const httplib::Request &req, httplib::Response &res) const
+GatewayReply Gateway::answerPrimary(QByteArrayView path, QByteArrayView query, const QString &pageBase) const
 {
-    const QByteArray query = requestQueryPart(req);
     const QString appId = decodeGatewayQuery(rawQueryValue(query, "appid"));
-    if (appId != m_options.appId) {
-        setText(res, 401, errorXml(QStringLiteral("Please provide a valid application id")), kXmlType);
-        return;
-    }
-    static const QByteArray prefix = QByteArrayLiteral("/ysearch/web/v1/");
-    const QByteArray path = requestPathPart(req);
-    const QString text = decodeGatewayQuery(QByteArrayView(path).sliced(qMin(path.size(), prefix.size())));
+    if (appId != m_options.appId)
+        return reply(401, errorXml(QStringLiteral("Please provide a valid application id")), kXmlType);
+    const QString text = decodeGatewayQuery(path.sliced(qsizetype(sizeof("/ysearch/web/v1/") - 1)));
     QStringList urls;
-    if (!results(text, countFrom(rawQueryValue(query, "count")), hostBaseOf(req, m_port), &urls)) {
-        setText(res, 502, errorXml(QStringLiteral("The search back end did not answer")), kXmlType);
-        return;
-    }
-    setText(res, 200, primaryXml(text, urls), kXmlType);
+    QString failure;
+    if (!results(searchWords(text), countFrom(rawQueryValue(query, "count")), pageBase, &urls, &failure))
+        return reply(502, errorXml(failure), kXmlType);
+    return reply(200, primaryXml(text, urls), kXmlType);
 }
 
-void Gateway::answerFallback(const httplib::Request &req, httplib::Response &res) const
+GatewayReply Gateway::answerFallback(QByteArrayView query, const QString &pageBase) const
 {
-    const QByteArray query = requestQueryPart(req);
     const QString appId = decodeGatewayQuery(rawQueryValue(query, "Appid"));
-    if (appId != m_options.fallbackAppId) {
-        setText(res, 401, errorXml(QStringLiteral("Invalid Appid")), kXmlType);
-        return;
-    }
+    if (appId != m_options.fallbackAppId)
+        return reply(401, errorXml(QStringLiteral("Invalid Appid")), kXmlType);
     const QString text = decodeGatewayQuery(rawQueryValue(query, "query"));
     QStringList urls;
-    if (!results(text, kDefaultCount, hostBaseOf(req, m_port), &urls)) {
-        setText(res, 502, errorXml(QStringLiteral("The search back end did not answer")), kXmlType);
-        return;
-    }
-    setText(res, 200, fallbackXml(text, urls), kXmlType);
+    QString failure;
+    if (!results(searchWords(text), kDefaultCount, pageBase, &urls, &failure))
+        return reply(502, errorXml(failure), kXmlType);
+    return reply(200, fallbackXml(text, urls), kXmlType);
 }
 
-void Gateway::answerPage(const httplib::Request &req, httplib::Response &res) const
+GatewayReply Gateway::answerPage(QByteArrayView path) const
 {
-    static const QByteArray prefix = QByteArrayLiteral("/pages/");
-    const QByteArray path = requestPathPart(req);
-    const QString name = QUrl::fromPercentEncoding(path.mid(prefix.size()));
-    const CorpusPage *page = m_corpus.page(name);
-    if (!page) {
-        setText(res, 404, QStringLiteral("Not found\n"), "text/plain; charset=utf-8");
-        return;
-    }
-    res.status = 200;
-    res.set_content(page->bytes.constData(), size_t(page->bytes.size()), contentTypeFor(*page).constData());
+    const QString name =
+        QUrl::fromPercentEncoding(path.sliced(qsizetype(sizeof("/pages/") - 1)).toByteArray());
+    const std::shared_ptr<SearchBackend> backend = this->backend();
+    const CorpusPage *page = backend ? backend->page(name) : nullptr;
+    if (!page)
+        return notFound();
+    GatewayReply r;
+    r.status = 200;
+    r.body = page->bytes;
+    r.contentType = contentTypeFor(*page);
+    return r;
 }
 
-bool searxngSearch(const QUrl &base, const QString &query, int count, int timeoutMs, QStringList *urls)
-{
-    QUrl url(base);
-    QString path = url.path();
-    while (path.endsWith(u'/'))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/search"));
-    QUrlQuery params;
-    params.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(query)));
-    params.addQueryItem(QStringLiteral("format"), QStringLiteral("json"));
-    url.setQuery(params.query(QUrl::FullyEncoded), QUrl::StrictMode);
-
-    HttpOptions options;
-    options.timeoutMs = timeoutMs;
-    const HttpResult answer = httpRequest("GET", url, options);
-    if (!answer.ok || answer.status >= 400)
-        return false;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
-    const QJsonArray results = doc.object().value(QStringLiteral("results")).toArray();
-    for (const QJsonValue &entry : results) {
-        if (urls->size() >= count)
-            break;
-        const QString u = entry.toObject().value(QStringLiteral("url")).toString();
-        if (!u.isEmpty())
-            urls->append(u);
-    }
-    return true;
-}
-
-} // namespace velmora::searchd
+} // namespace velmora::gateway

@@ -1,8 +1,8 @@
-#include "gateway_query.h"
+#include "gateway/gateway_query.h"
 
 #include <QStringDecoder>
 
-namespace velmora::searchd {
+namespace velmora::gateway {
 
 namespace {
 
@@ -78,4 +78,4 @@ QStringList queryWords(const QString &decoded)
     return words;
 }
 
-} // namespace velmora::searchd
+} // namespace velmora::gateway

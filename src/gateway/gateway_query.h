@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace velmora::searchd {
+namespace velmora::gateway {
 
 // Decodes a query as the search client sends it: "+" is a blank, "%XX" (either case of hex)
 // is one byte, any other byte stands for itself (a "%" without two hex digits included), and
@@ -20,4 +20,4 @@ QByteArray rawQueryValue(QByteArrayView query, QByteArrayView key);
 // between words included), case-folded, empty pieces dropped.
 QStringList queryWords(const QString &decoded);
 
-} // namespace velmora::searchd
+} // namespace velmora::gateway

@@ -1,5 +1,7 @@
 #include "research/http_request.h"
 
+#include "velmora_config.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,11 +29,24 @@ bool isHttpLevelError(QNetworkReply::NetworkError error)
     return (code >= 200 && code < 300) || (code >= 400 && code < 500);
 }
 
+constexpr int kStopPollMs = 50;
+
 } // namespace
+
+void StopFlag::reset()
+{
+    m_stopped.store(false);
+    m_deadline.store(Clock::time_point::max().time_since_epoch().count());
+}
 
 HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOptions &options)
 {
     HttpResult result;
+    if (options.stop && options.stop->isStopped()) {
+        result.stopped = true;
+        result.error = QStringLiteral("stopped");
+        return result;
+    }
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
         result.error = QStringLiteral("not an http or https address");
@@ -44,7 +59,9 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(options.maxRedirects);
     request.setTransferTimeout(options.timeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Velmora/3.0"));
+    request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent.isEmpty()
+                                                            ? QByteArray("Velmora/" VELMORA_VERSION)
+                                                            : options.userAgent);
 
     // A POST without a body still says so (Content-Length: 0); servers may refuse it otherwise.
     QNetworkReply *reply =
@@ -73,16 +90,34 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
     });
     if (options.totalTimeoutMs > 0)
         deadline.start(options.totalTimeoutMs);
+    // A stop from another thread cannot reach this thread's event loop directly; look for it
+    // now and then.
+    bool stopped = false;
+    QTimer stopPoll;
+    if (options.stop) {
+        QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
+            if (reply->isFinished() || !options.stop->isStopped())
+                return;
+            stopped = true;
+            reply->abort();
+        });
+        stopPoll.start(kStopPollMs);
+    }
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
-    if (!tooLarge && !overtime && reply->isOpen())
+    stopPoll.stop();
+    if (!tooLarge && !overtime && !stopped && reply->isOpen())
         body += reply->readAll();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.retryAfter = reply->rawHeader("Retry-After");
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge || body.size() > options.maxBytes) {
         result.error = QStringLiteral("answer larger than %1 bytes").arg(options.maxBytes);
+    } else if (stopped) {
+        result.stopped = true;
+        result.error = QStringLiteral("stopped");
     } else if (overtime) {
         result.error = QStringLiteral("no complete answer within %1 ms").arg(options.totalTimeoutMs);
     } else if (error == QNetworkReply::NoError || (result.status >= 400 && isHttpLevelError(error))) {

@@ -4,7 +4,34 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+
 namespace velmora {
+
+// Ends blocking requests early, from any thread: once stop() is called, or once the deadline
+// set before the work began has passed, requests under way are aborted and new ones fail at
+// once. One flag serves every request of a research run.
+class StopFlag
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void stop() { m_stopped.store(true); }
+    // Sets (or, with Clock::time_point::max(), clears) the time after which everything counts
+    // as stopped. Thread-safe.
+    void setDeadline(Clock::time_point deadline) { m_deadline.store(deadline.time_since_epoch().count()); }
+    // Starts over: not stopped, no deadline.
+    void reset();
+
+    bool stopCalled() const { return m_stopped.load(); }
+    bool deadlinePassed() const { return Clock::now().time_since_epoch().count() >= m_deadline.load(); }
+    bool isStopped() const { return stopCalled() || deadlinePassed(); }
+
+private:
+    std::atomic<bool> m_stopped{false};
+    std::atomic<Clock::rep> m_deadline{Clock::time_point::max().time_since_epoch().count()};
+};
 
 // How one blocking HTTP request behaves.
 struct HttpOptions
@@ -14,6 +41,8 @@ struct HttpOptions
                                        // whose bytes keep trickling in (0: no limit)
     int maxRedirects = 5;              // redirects followed; https -> http is never followed
     qint64 maxBytes = 4 * 1024 * 1024; // a body larger than this fails the request
+    const StopFlag *stop = nullptr;    // when set, a stop aborts the request within ~50 ms
+    QByteArray userAgent;              // empty: "Velmora/<version>"
 };
 
 struct HttpResult
@@ -22,7 +51,9 @@ struct HttpResult
     int status = 0;  // HTTP status code (0 when no response arrived)
     QByteArray body; // the (decompressed) body; empty unless ok
     QString charset; // charset parameter of the Content-Type header, or empty
+    QByteArray retryAfter; // the Retry-After header, or empty
     QString error;   // why the request failed (not for users; never holds secrets)
+    bool stopped = false; // not made, or aborted, because options.stop reported a stop
 };
 
 // Sends one request without a body and waits for the whole answer. verb is "GET" or "POST".

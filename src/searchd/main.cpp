@@ -1,29 +1,22 @@
-#include "gateway.h"
+#include "gateway/demo_backend.h"
+#include "gateway/gateway.h"
 #include "velmora_config.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
 
-void printUsage()
-{
-    QTextStream(stderr)
-        << "usage: velmora-searchd [--port N] [--corpus DIR | --searxng URL]\n"
-           "  --port N       port on 127.0.0.1 (default 8765)\n"
-           "  --corpus DIR   folder of HTML pages to rank and serve (default: the demo pages)\n"
-           "  --searxng URL  take results from a SearXNG instance's JSON API instead\n";
-}
+constexpr auto kUsage =
+    "usage: velmora-searchd [--port N] [--corpus DIR | --searxng URL | --wikipedia [--wiki-api URL]]\n";
 
-QString defaultCorpusDir()
+int usageError(const QString &why)
 {
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/velmora/corpus"));
-    if (QFileInfo(installed).isDir())
-        return QDir::cleanPath(installed);
-    return QStringLiteral(VELMORA_SOURCE_DIR "/data/corpus");
+    QTextStream err(stderr);
+    err << "velmora-searchd: " << why << '\n' << kUsage;
+    return 2;
 }
 
 } // namespace
@@ -31,43 +24,76 @@ QString defaultCorpusDir()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    using namespace velmora::searchd;
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-searchd"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    using namespace velmora::gateway;
 
-    const QStringList args = app.arguments().mid(1);
-    int port = kDefaultGatewayPort;
-    GatewayOptions options;
-    bool haveCorpus = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if (arg == u"--help" || arg == u"-h") {
-            printUsage();
-            return 0;
-        } else if (arg == u"--port" && hasValue) {
-            bool ok = false;
-            port = args.at(++i).toInt(&ok);
-            if (!ok || port < 1 || port > 65535) {
-                QTextStream(stderr) << "velmora-searchd: --port needs a number from 1 to 65535\n";
-                printUsage();
-                return 2;
-            }
-        } else if (arg == u"--corpus" && hasValue && options.searxngUrl.isEmpty()) {
-            options.corpusDir = args.at(++i);
-            haveCorpus = true;
-        } else if (arg == u"--searxng" && hasValue && !haveCorpus) {
-            options.searxngUrl = QUrl(args.at(++i), QUrl::StrictMode);
-            if (options.searxngUrl.isEmpty()) {
-                printUsage();
-                return 2;
-            }
-        } else {
-            QTextStream(stderr) << "velmora-searchd: unexpected argument: " << arg << '\n';
-            printUsage();
-            return 2;
-        }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Serves the search endpoints of Velmora on 127.0.0.1 from one back end: the demo "
+                       "pages (the default), a SearXNG instance or a MediaWiki's Action API."));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default %1).").arg(kDefaultGatewayPort),
+        QStringLiteral("N"));
+    const QCommandLineOption corpusOption(
+        QStringLiteral("corpus"),
+        QStringLiteral("Folder of HTML pages to rank and serve (default: the "
+                       "demo pages)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption searxngOption(QStringLiteral("searxng"),
+                                           QStringLiteral("Take results from a SearXNG instance's JSON API."),
+                                           QStringLiteral("URL"));
+    const QCommandLineOption wikipediaOption(
+        QStringLiteral("wikipedia"), QStringLiteral("Take results from Wikipedia (English) or from the "
+                                                    "MediaWiki that --wiki-api names."));
+    const QCommandLineOption wikiApiOption(
+        QStringLiteral("wiki-api"), QStringLiteral("Address of a MediaWiki's api.php (with --wikipedia)."),
+        QStringLiteral("URL"));
+    parser.addOptions({portOption, corpusOption, searxngOption, wikipediaOption, wikiApiOption});
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
+    if (parser.isSet(versionOption))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    for (const QCommandLineOption &option : {portOption, corpusOption, searxngOption, wikiApiOption}) {
+        if (parser.values(option).size() > 1)
+            return usageError(QStringLiteral("--%1 given more than once").arg(option.names().first()));
     }
-    if (!haveCorpus && options.searxngUrl.isEmpty())
-        options.corpusDir = defaultCorpusDir();
+    const int backends = int(parser.isSet(corpusOption)) + int(parser.isSet(searxngOption)) +
+                         int(parser.isSet(wikipediaOption));
+    if (backends > 1)
+        return usageError(QStringLiteral("--corpus, --searxng and --wikipedia exclude each other"));
+    if (parser.isSet(wikiApiOption) && !parser.isSet(wikipediaOption))
+        return usageError(QStringLiteral("--wiki-api needs --wikipedia"));
+
+    int port = kDefaultGatewayPort;
+    if (parser.isSet(portOption)) {
+        bool ok = false;
+        port = parser.value(portOption).toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return usageError(QStringLiteral("--port needs a number from 1 to 65535"));
+    }
+    GatewayOptions options;
+    if (parser.isSet(searxngOption)) {
+        options.searxngUrl = QUrl(parser.value(searxngOption), QUrl::StrictMode);
+        if (options.searxngUrl.isEmpty())
+            return usageError(QStringLiteral("--searxng takes an http or https address"));
+    } else if (parser.isSet(wikipediaOption)) {
+        options.wikipedia = true;
+        if (parser.isSet(wikiApiOption)) {
+            options.wikiApiUrl = QUrl(parser.value(wikiApiOption), QUrl::StrictMode);
+            if (options.wikiApiUrl.isEmpty())
+                return usageError(QStringLiteral("--wiki-api takes an http or https address"));
+        }
+    } else {
+        options.corpusDir = parser.isSet(corpusOption) ? parser.value(corpusOption) : defaultCorpusDir();
+    }
 
     Gateway gateway(options);
     QString error;
@@ -80,12 +106,17 @@ int main(int argc, char *argv[])
         return 1;
     }
     {
-        QTextStream out(stdout);
-        out << "velmora-searchd: listening on " << gateway.baseUrl() << " ("
-            << (options.searxngUrl.isEmpty()
-                    ? QStringLiteral("pages of ") + QDir::toNativeSeparators(options.corpusDir)
-                    : QStringLiteral("SearXNG at ") + options.searxngUrl.toString())
-            << ")\n";
+        QString source;
+        if (!options.searxngUrl.isEmpty())
+            source = QStringLiteral("SearXNG at ") + options.searxngUrl.toString();
+        else if (options.wikipedia)
+            source = QStringLiteral("the wiki API at ") +
+                     (options.wikiApiUrl.isEmpty() ? QStringLiteral("https://en.wikipedia.org/w/api.php")
+                                                   : options.wikiApiUrl.toString());
+        else
+            source = QStringLiteral("pages of ") + QDir::toNativeSeparators(options.corpusDir);
+        QTextStream(stdout) << "velmora-searchd: listening on " << gateway.baseUrl() << " (" << source
+                            << ")\n";
     }
     if (!gateway.listen()) {
         QTextStream(stderr) << "velmora-searchd: serving on 127.0.0.1:" << port << " failed\n";

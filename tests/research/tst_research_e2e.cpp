@@ -1,7 +1,7 @@
 #include "extract/standard_headings.h"
 #include "research/research_run.h"
 #include "run_fixture.h"
-#include "searchd/gateway.h"
+#include "gateway/gateway.h"
 #include "velmora_config.h"
 #include "workspace/sentence_list.h"
 
@@ -34,9 +34,9 @@ void TestResearchEndToEnd::endToEndThroughGateway()
     const QString corpus = QStringLiteral(VELMORA_SOURCE_DIR "/data/corpus");
     if (!QDir(corpus).exists())
         QSKIP("the demo corpus is missing");
-    searchd::GatewayOptions options;
+    gateway::GatewayOptions options;
     options.corpusDir = corpus;
-    searchd::Gateway gateway(options);
+    gateway::Gateway gateway(options);
     QString error;
     QVERIFY2(gateway.prepare(&error), qPrintable(error));
     QVERIFY(gateway.start() > 0);

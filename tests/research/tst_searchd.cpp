@@ -1,7 +1,7 @@
-#include "corpus_index.h"
+#include "gateway/corpus_index.h"
 #include "extract/page_digest.h"
-#include "gateway.h"
-#include "gateway_query.h"
+#include "gateway/gateway.h"
+#include "gateway/gateway_query.h"
 #include "research/search_client.h"
 #include "test_server.h"
 #include "velmora_config.h"
@@ -15,7 +15,7 @@
 #include <mutex>
 
 using namespace velmora;
-using namespace velmora::searchd;
+using namespace velmora::gateway;
 using velmora::test::TestServer;
 
 namespace {
@@ -105,7 +105,7 @@ void TestSearchd::rawQueryValue()
     QFETCH(QByteArray, query);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
-    QCOMPARE(searchd::rawQueryValue(query, key), value);
+    QCOMPARE(gateway::rawQueryValue(query, key), value);
 }
 
 void TestSearchd::appIdEndpoint()

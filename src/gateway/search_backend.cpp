@@ -1,0 +1,91 @@
+#include "gateway/search_backend.h"
+
+#include "research/http_request.h"
+#include "velmora_config.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+
+namespace velmora::gateway {
+
+QByteArray backendUserAgent()
+{
+    const QByteArray home = QByteArrayLiteral(VELMORA_HOMEPAGE);
+    return QByteArrayLiteral("Velmora/" VELMORA_VERSION " (") +
+           (home.isEmpty() ? QByteArray() : home + "; ") +
+           QByteArrayLiteral("desktop article-writing assistant)");
+}
+
+JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs)
+{
+    JsonFetch fetch;
+    HttpOptions options;
+    options.timeoutMs = timeoutMs;
+    options.totalTimeoutMs = timeoutMs;
+    options.maxBytes = kBackendMaxAnswerBytes;
+    options.userAgent = backendUserAgent();
+    const HttpResult answer = httpRequest("GET", url, options);
+    fetch.status = answer.status;
+    if (!answer.ok) {
+        if (answer.status == 0)
+            fetch.failure = QStringLiteral("no network: %1 could not be reached at %2 (%3)")
+                                .arg(service, url.host(), answer.error);
+        else
+            fetch.failure = QStringLiteral("%1 sent no usable answer (%2)").arg(service, answer.error);
+        return fetch;
+    }
+    if (answer.status == 429) {
+        fetch.retryAfter = answer.retryAfter;
+        fetch.failure = QStringLiteral("%1 limits the rate of requests (HTTP 429)").arg(service);
+        return fetch;
+    }
+    if (answer.status >= 300) {
+        fetch.failure =
+            QStringLiteral("%1 answered with an HTTP error (status %2)").arg(service).arg(answer.status);
+        return fetch;
+    }
+    if (answer.body.trimmed().isEmpty()) {
+        fetch.failure = QStringLiteral("%1 sent an empty answer").arg(service);
+        return fetch;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        fetch.failure = QStringLiteral("%1 sent an answer that is not JSON").arg(service);
+        return fetch;
+    }
+    fetch.ok = true;
+    fetch.json = doc.object();
+    return fetch;
+}
+
+qint64 retryAfterSeconds(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray v = value.trimmed();
+    if (v.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 seconds = v.toLongLong(&ok);
+    if (ok)
+        return seconds < 0 ? -1 : seconds;
+    // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT".
+    QDateTime when =
+        QLocale::c().toDateTime(QString::fromLatin1(v), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!when.isValid())
+        return -1;
+    when.setTimeSpec(Qt::UTC);
+    return qMax<qint64>(0, now.secsTo(when));
+}
+
+QString withoutControlCharacters(const QString &address)
+{
+    QString out;
+    out.reserve(address.size());
+    for (const QChar c : address) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            out.append(c);
+    }
+    return out;
+}
+
+} // namespace velmora::gateway

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+namespace velmora::gateway {
+
+struct CorpusPage;
+
+// What a back end answered for one query.
+struct SearchAnswer
+{
+    bool ok = false;  // the back end answered (no results is still an answer)
+    QStringList urls; // result addresses, best first
+    QString failure;  // why the back end failed (one line for users and the error log)
+
+    static SearchAnswer failed(const QString &why)
+    {
+        SearchAnswer a;
+        a.failure = why;
+        return a;
+    }
+};
+
+// One source of result addresses behind the gateway. search() may be called from several
+// threads at once.
+class SearchBackend
+{
+public:
+    virtual ~SearchBackend() = default;
+
+    // "demo", "wikipedia", "searxng".
+    virtual QString name() const = 0;
+
+    // At most count addresses for query (plain words, blanks between them). pageBase is the
+    // gateway's own address ("http://127.0.0.1:8765/<prefix>") for back ends whose pages the
+    // gateway serves itself.
+    virtual SearchAnswer search(const QString &query, int count, const QString &pageBase) = 0;
+
+    // A page the gateway serves under <pageBase>/pages/<name>; null when there is none.
+    virtual const CorpusPage *page(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return nullptr;
+    }
+};
+
+// User-Agent of every request the back ends send: names the program, its version and its home.
+QByteArray backendUserAgent();
+
+// Time a back end waits for a web service's answer.
+inline constexpr int kBackendTimeoutMs = 20000;
+// Largest answer read from a web service; a search answer is a few kilobytes.
+inline constexpr qint64 kBackendMaxAnswerBytes = 2 * 1024 * 1024;
+
+// One GET to a JSON web API, classified for a back end: the parsed top-level object, or ok
+// false with a reason naming service (no network, an HTTP error with its status, an empty
+// answer, an answer that is not a JSON object). HTTP 429 is left to the caller: status and retryAfter
+// are filled and failure says it is a rate limit.
+struct JsonFetch
+{
+    bool ok = false;
+    int status = 0;
+    QJsonObject json;      // the answer, when ok
+    QByteArray retryAfter; // the Retry-After header, as sent
+    QString failure;
+};
+JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs = kBackendTimeoutMs);
+
+// Seconds a Retry-After value asks for (delay seconds or an HTTP date); -1 when absent or
+// unreadable. now is the current time (for dates).
+qint64 retryAfterSeconds(const QByteArray &value, const QDateTime &now);
+
+// The address without control characters (U+0000-U+001F, U+007F); they have no place in a URL
+// and must not reach the XML answer.
+QString withoutControlCharacters(const QString &address);
+
+} // namespace velmora::gateway

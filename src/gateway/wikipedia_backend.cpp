@@ -1,0 +1,128 @@
+#include "gateway/wikipedia_backend.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <thread>
+
+namespace velmora::gateway {
+
+namespace {
+
+struct RankedPage
+{
+    qint64 index;
+    QString url;
+};
+
+} // namespace
+
+QUrl wikipediaApiFor(const QString &edition)
+{
+    const QString code = edition.isEmpty() ? QStringLiteral("en") : edition;
+    return QUrl(QStringLiteral("https://%1.wikipedia.org/w/api.php").arg(code));
+}
+
+WikipediaBackend::WikipediaBackend(QUrl api, int timeoutMs)
+    : m_api(std::move(api)), m_timeoutMs(timeoutMs),
+      m_sleep([](int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); })
+{
+}
+
+QUrl WikipediaBackend::requestUrl(const QString &query, int count) const
+{
+    QUrl url(m_api);
+    QUrlQuery params;
+    const auto add = [&params](const char *key, const QString &value) {
+        params.addQueryItem(QString::fromLatin1(key), value);
+    };
+    add("action", QStringLiteral("query"));
+    add("generator", QStringLiteral("search"));
+    add("gsrsearch", QString::fromLatin1(QUrl::toPercentEncoding(query)));
+    add("gsrlimit", QString::number(qBound(1, count, kMaxLimit)));
+    add("prop", QStringLiteral("info"));
+    add("inprop", QStringLiteral("url"));
+    add("format", QStringLiteral("json"));
+    add("formatversion", QStringLiteral("2"));
+    url.setQuery(params.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
+SearchAnswer WikipediaBackend::search(const QString &query, int count, const QString &)
+{
+    const QString service = m_api.host().endsWith(QLatin1String(".wikipedia.org"))
+                                ? QStringLiteral("Wikipedia (%1)").arg(m_api.host())
+                                : QStringLiteral("the wiki at %1").arg(m_api.host());
+    SearchAnswer answer;
+    if (count <= 0 || query.trimmed().isEmpty()) {
+        answer.ok = true;
+        return answer;
+    }
+    const auto waitingFailure = [&service](qint64 seconds) {
+        return QStringLiteral("%1 limits the rate of requests (HTTP 429); try again in %2 s")
+            .arg(service)
+            .arg(qMax<qint64>(1, seconds));
+    };
+    using Clock = std::chrono::steady_clock;
+    {
+        QMutexLocker lock(&m_mutex);
+        const Clock::time_point now = Clock::now();
+        if (now < m_backoffUntil)
+            return SearchAnswer::failed(waitingFailure(
+                std::chrono::duration_cast<std::chrono::seconds>(m_backoffUntil - now).count() + 1));
+    }
+
+    JsonFetch fetch;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        fetch = fetchJson(requestUrl(query, count), service, m_timeoutMs);
+        if (fetch.ok || fetch.status != 429)
+            break;
+        const qint64 wait = retryAfterSeconds(fetch.retryAfter, QDateTime::currentDateTimeUtc());
+        if (attempt == 0 && wait >= 0 && wait <= kMaxRetryWaitSeconds) {
+            m_sleep(int(wait));
+            continue;
+        }
+        // Too long a wait, no usable Retry-After or a second refusal: remember when to ask again.
+        const qint64 backoff = wait > 0 ? wait : kDefaultBackoffSeconds;
+        QMutexLocker lock(&m_mutex);
+        m_backoffUntil = std::max(m_backoffUntil, Clock::now() + std::chrono::seconds(backoff));
+        return SearchAnswer::failed(waitingFailure(backoff));
+    }
+    if (!fetch.ok)
+        return SearchAnswer::failed(fetch.failure);
+
+    const QJsonObject &json = fetch.json;
+    if (json.contains(QStringLiteral("error"))) {
+        const QJsonObject error = json.value(QStringLiteral("error")).toObject();
+        QString info = error.value(QStringLiteral("info")).toString();
+        if (info.isEmpty())
+            info = error.value(QStringLiteral("code")).toString();
+        return SearchAnswer::failed(QStringLiteral("%1 reported an error: %2").arg(service, info.left(200)));
+    }
+    // No "query" member: the search found nothing.
+    const QJsonArray pages =
+        json.value(QStringLiteral("query")).toObject().value(QStringLiteral("pages")).toArray();
+    std::vector<RankedPage> ranked;
+    ranked.reserve(size_t(pages.size()));
+    for (const QJsonValue &value : pages) {
+        const QJsonObject page = value.toObject();
+        const QString url = withoutControlCharacters(page.value(QStringLiteral("fullurl")).toString());
+        if (url.isEmpty())
+            continue;
+        const QJsonValue index = page.value(QStringLiteral("index"));
+        ranked.push_back(
+            {index.isDouble() ? qint64(index.toDouble()) : std::numeric_limits<qint64>::max(), url});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const RankedPage &a, const RankedPage &b) { return a.index < b.index; });
+    answer.ok = true;
+    for (const RankedPage &page : ranked) {
+        if (answer.urls.size() >= count)
+            break;
+        answer.urls.append(page.url);
+    }
+    return answer;
+}
+
+} // namespace velmora::gateway
