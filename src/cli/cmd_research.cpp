@@ -2,6 +2,7 @@
 #include "cli/json_text.h"
 
 #include "extract/standard_headings.h"
+#include "gateway/hosted_gateway.h"
 #include "research/research_run.h"
 #include "research/services.h"
 #include "store/project_file.h"
@@ -105,15 +106,20 @@ int runResearch(const QStringList &args)
     const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
     const QCommandLineOption gatewayOption(QStringLiteral("gateway"), QString(), QStringLiteral("URL"));
     const QCommandLineOption servicesOption(QStringLiteral("services"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption backendOption(QStringLiteral("backend"), QString(),
+                                           QStringLiteral("demo|wikipedia|searxng"));
+    const QCommandLineOption wikiApiOption(QStringLiteral("wiki-api"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption searxngOption(QStringLiteral("searxng"), QString(), QStringLiteral("URL"));
     const QCommandLineOption jsonOption(QStringLiteral("json"));
     const QCommandLineOption saveOption(QStringLiteral("save"), QString(), QStringLiteral("FILE.vlm"));
-    parser.addOptions(
-        {limitOption, languageOption, jobsOption, gatewayOption, servicesOption, jsonOption, saveOption});
+    parser.addOptions({limitOption, languageOption, jobsOption, gatewayOption, servicesOption, backendOption,
+                       wikiApiOption, searxngOption, jsonOption, saveOption});
     if (!parser.parse(QStringList{QStringLiteral("velmora-cli research")} + args))
         return usageError(parser.errorText());
 
     for (const QCommandLineOption &option :
-         {limitOption, languageOption, jobsOption, gatewayOption, servicesOption, saveOption}) {
+         {limitOption, languageOption, jobsOption, gatewayOption, servicesOption, backendOption, wikiApiOption,
+          searxngOption, saveOption}) {
         if (parser.values(option).size() > 1)
             return usageError(QStringLiteral("--%1 given more than once").arg(option.names().first()));
     }
@@ -159,11 +165,47 @@ int runResearch(const QStringList &args)
     }
     if (parser.isSet(saveOption) && parser.value(saveOption).isEmpty())
         return usageError(QStringLiteral("--save takes a file name"));
-    if (parser.isSet(gatewayOption) && parser.isSet(servicesOption))
-        return usageError(QStringLiteral("--gateway and --services exclude each other"));
+    if (int(parser.isSet(gatewayOption)) + int(parser.isSet(servicesOption)) + int(parser.isSet(backendOption)) > 1)
+        return usageError(QStringLiteral("--gateway, --services and --backend exclude each other"));
+    const bool searchOptions = parser.isSet(backendOption) || parser.isSet(wikiApiOption) ||
+                               parser.isSet(searxngOption);
+    if ((parser.isSet(wikiApiOption) || parser.isSet(searxngOption)) &&
+        (parser.isSet(gatewayOption) || parser.isSet(servicesOption)))
+        return usageError(QStringLiteral("--wiki-api and --searxng are for the built-in gateway, not with "
+                                         "--gateway or --services"));
+    if (parser.isSet(backendOption) && !gateway::SearchChoice::isBackendName(parser.value(backendOption)))
+        return usageError(QStringLiteral("--backend takes demo, wikipedia or searxng"));
 
+    // With none of --gateway, --services and --backend, services.ini decides: the endpoints it
+    // names, or else the built-in gateway with its [Search] choice.
+    gateway::HostedGateway hosted;
     ServiceSettings services;
-    if (parser.isSet(gatewayOption)) {
+    if (!parser.isSet(gatewayOption) && !parser.isSet(servicesOption) &&
+        (searchOptions || !gateway::servicesIniNamesEndpoints())) {
+        gateway::SearchChoice choice = gateway::SearchChoice::load();
+        if (parser.isSet(backendOption))
+            choice.backend = parser.value(backendOption);
+        if (parser.isSet(wikiApiOption))
+            choice.wikiApiUrl = parser.value(wikiApiOption);
+        if (parser.isSet(searxngOption))
+            choice.searxngUrl = parser.value(searxngOption);
+        const QString problem = gateway::searchChoiceProblem(choice);
+        if (!problem.isEmpty()) {
+            if (searchOptions)
+                return usageError(problem);
+            printFailure(QStringLiteral("the search service cannot be used: ") + problem);
+            return 1;
+        }
+        QString error;
+        if (!hosted.start(choice, &error)) {
+            printFailure(error);
+            return 1;
+        }
+        hosted.setHeadingLanguage(headingLanguageName(options.language));
+        const QString blockedDomain = ServiceSettings::load().blockedDomain;
+        services = hosted.services();
+        services.blockedDomain = blockedDomain;
+    } else if (parser.isSet(gatewayOption)) {
         const QUrl gateway(parser.value(gatewayOption), QUrl::StrictMode);
         const QString scheme = gateway.scheme().toLower();
         if (!gateway.isValid() || gateway.host().isEmpty() ||
@@ -202,6 +244,13 @@ int runResearch(const QStringList &args)
         return 1;
     if (outcome.end != ResearchOutcome::End::Completed) {
         printFailure(QStringLiteral("the research run did not complete"));
+        return 1;
+    }
+    // The built-in gateway answers a failed search with an error, which the run reads as an
+    // answer without addresses; the gateway knows why.
+    const QString backendFailure = outcome.resultUrlCount == 0 ? hosted.lastFailure() : QString();
+    if (!backendFailure.isEmpty()) {
+        printFailure(QStringLiteral("the search service did not answer: ") + backendFailure);
         return 1;
     }
     if (outcome.searchUnanswered) {
