@@ -28,8 +28,8 @@ JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs)
     fetch.status = answer.status;
     if (!answer.ok) {
         if (answer.status == 0)
-            fetch.failure = QStringLiteral("no network: %1 could not be reached at %2 (%3)")
-                                .arg(service, url.host(), answer.error);
+            fetch.failure = QStringLiteral("no network: %1 could not be reached (%2)")
+                                .arg(service, answer.error);
         else
             fetch.failure = QStringLiteral("%1 sent no usable answer (%2)").arg(service, answer.error);
         return fetch;
