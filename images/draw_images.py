@@ -332,7 +332,7 @@ def draw_all():
     emit("notice_bg", 288, 98, WHITE, notice)
 
     # Program icon for the desktop.
-    for size in (64, 256):
+    for size in (64, 128, 256):
         c = Canvas(size, size, 1, (0, 0, 0))
         c.img = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
         c.d = ImageDraw.Draw(c.img)

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <QUrl>
 
 namespace velmora {
 
@@ -79,6 +81,27 @@ QString GetWebPageURL(const QString &name, const QString &folder)
     }
     return redirectPageAddress() + QStringLiteral("?utm_source=") + source +
            QStringLiteral("&utm_medium=PPD&utm_campaign=") + source + QStringLiteral("&gotopg=") + key;
+}
+
+QUrl webLinkTargetFor(const QString &name, const QString &redirectHost, const QString &manualFolder,
+                      const QString &logFolder)
+{
+    QString host = redirectHost.trimmed();
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    if (host.isEmpty()) {
+        const QString page = QDir(manualFolder).filePath(QStringLiteral("index.html"));
+        return QFileInfo(page).isFile() ? QUrl::fromLocalFile(QDir::cleanPath(page)) : QUrl();
+    }
+    // GetWebPageURL puts the build's redirect page in front of the query; this host's goes there.
+    const QString query = GetWebPageURL(name, logFolder).mid(redirectPageAddress().size());
+    return QUrl(host + QStringLiteral("/appdirect.asp") + query, QUrl::StrictMode);
+}
+
+QUrl webLinkTarget(const QString &name)
+{
+    return webLinkTargetFor(name, QStringLiteral(VELMORA_DEFAULT_REDIRECT_HOST),
+                            installedDataFolder(QStringLiteral("help")), installLogFolder());
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace velmora {
 
@@ -26,5 +27,16 @@ QString GetWebPageURL(const QString &name, const QString &folder = installLogFol
 
 // The redirect page's address, from the build setting of the redirect host.
 QString redirectPageAddress();
+
+// Where the Help, Website and Support buttons lead for the page `name` (as GetWebPageURL takes
+// it). With a redirect host set in the build: the redirect page's link. With none (the
+// default): the installed manual, help/index.html in installedDataFolder("help"); an empty
+// address when the manual is missing.
+QUrl webLinkTarget(const QString &name);
+
+// The same with the redirect host (empty: none), the manual's folder and install.log's folder
+// given.
+QUrl webLinkTargetFor(const QString &name, const QString &redirectHost, const QString &manualFolder,
+                      const QString &logFolder);
 
 } // namespace velmora

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -133,7 +134,12 @@ void MainWindow::syncOptionMenus()
 
 void MainWindow::openWebLink(const QString &page)
 {
-    openWebAddress(GetWebPageURL(page));
+    // The installed manual (no redirect host in the build) or the web site's redirect page.
+    const QUrl target = webLinkTarget(page);
+    if (target.isLocalFile())
+        QDesktopServices::openUrl(target);
+    else
+        openWebAddress(target.toString());
 }
 
 void MainWindow::transfer()
