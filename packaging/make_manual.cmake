@@ -7,7 +7,7 @@
 # uses: "##"/"###" headings, paragraphs, "-" lists nested by indentation, fenced and indented
 # code blocks, `code`, **bold** and [links](address).
 
-set(SECTIONS "Install" "Programs" "The window")
+set(SECTIONS "Install" "Programs" "The window" "Research the real web")
 
 foreach(var README OUTPUT VERSION)
   if(NOT DEFINED ${var})
