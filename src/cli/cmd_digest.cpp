@@ -2,14 +2,22 @@
 
 #include "extract/page_decoder.h"
 #include "extract/page_digest.h"
+#include "shell/bounded_file.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
 #include <exception>
 
 namespace velmora::cli {
+
+namespace {
+
+// A page file larger than this is refused unread: four times the download limit, and the digest
+// of a page this size stays within a few hundred megabytes.
+constexpr qint64 kMaxDigestFileBytes = qint64(16) << 20;
+
+} // namespace
 
 int runDigest(const QStringList &args)
 {
@@ -34,19 +42,15 @@ int runDigest(const QStringList &args)
         printUsage();
         return 2;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "velmora-cli: cannot read " << path << ": " << file.errorString() << "\n";
-        return 1;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        QTextStream(stderr) << "velmora-cli: cannot read " << path << ": " << file.errorString() << "\n";
+    QString reason;
+    const std::optional<QByteArray> bytes = readFileCapped(path, kMaxDigestFileBytes, &reason);
+    if (!bytes) {
+        QTextStream(stderr) << "velmora-cli: cannot read " << path << ": " << reason << "\n";
         return 1;
     }
     QString digest;
     try {
-        digest = velmora::GetPageDigest(velmora::decodePage(bytes, charset));
+        digest = velmora::GetPageDigest(velmora::decodePage(*bytes, charset));
     } catch (const std::exception &e) {
         QTextStream(stderr) << "velmora-cli: cannot digest " << path << ": " << e.what() << "\n";
         return 1;

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/json_text.h"
+#include "extract/html_cleaner.h"
 #include "store/project_file.h"
 
 #include <QString>
@@ -43,8 +44,7 @@ QString projectAsText(const ProjectData &data)
         out += QLatin1String("     ") + data.urls.value(i) + QLatin1Char('\n');
     }
     out += QStringLiteral("Article:\n");
-    QString article = data.article;
-    article.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString article = crLfToLf(data.article);
     out += article;
     if (!article.isEmpty() && !article.endsWith(QLatin1Char('\n')))
         out += QLatin1Char('\n');

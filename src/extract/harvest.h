@@ -43,6 +43,12 @@ void appendHarvestSubtopics(SubtopicList &ListView1, const HarvestPages &pages);
 int GetSubTopicsAndSentences(const QString &searchKeyword, int highestIndex, SubtopicList &ListView1,
                              HeadingLanguage language, const QString &pageFolder, SentencePool &pool);
 
+// For each needle, whether it occurs in `haystack` with letter case ignored, exactly as
+// QString::contains(needle, Qt::CaseInsensitive) answers (nothing occurs in an empty haystack,
+// an empty needle in every other one). One pass over the haystack for all needles: time linear
+// in the haystack plus the needles' total length.
+QList<bool> occurrencesIn(const QString &haystack, const QStringList &needles);
+
 // Positions (0-based, ascending) of the items whose text equals an earlier item's text with
 // letter case ignored (Qt's case folding). Linear time.
 QList<int> redundantListViewPositions(const QStringList &texts);

@@ -501,6 +501,25 @@ QString trimBlanks(const QString &text)
     return text.mid(a, b - a);
 }
 
+QString crLfToLf(const QString &text)
+{
+    const qsizetype first = text.indexOf(QLatin1String("\r\n"));
+    if (first < 0)
+        return text;
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+            continue;
+        o[k++] = in[i];
+    }
+    out.truncate(k);
+    return out;
+}
+
 QString replaceEvery(const QString &text, const QString &what, const QString &with, Qt::CaseSensitivity cs)
 {
     QString out = text;

@@ -42,6 +42,10 @@ QString replaceEvery(const QString &text, const QString &what, const QString &wi
 // Repeats an exact replaceEvery until `what` no longer occurs.
 QString replaceUntilGone(const QString &text, const QString &what, const QString &with);
 
+// The text with every CR LF turned into LF, in one pass (QString::replace is quadratic in the
+// number of matches in Qt 6.4).
+QString crLfToLf(const QString &text);
+
 // Removes leading and trailing U+0020 only (tabs and line breaks stay).
 QString trimBlanks(const QString &text);
 

@@ -8,7 +8,9 @@ namespace velmora {
 // Turns the bytes of a downloaded (or saved) page into text, in the order browsers use:
 // a byte-order mark, then the charset of the HTTP response (httpCharset, empty when none),
 // then a meta charset in the first 1024 bytes, then UTF-8 when the bytes are valid UTF-8,
-// else Windows-1252. ISO-8859-1 and US-ASCII labels mean Windows-1252.
+// else Windows-1252. Only the labels of the WHATWG Encoding Standard count (ISO-8859-1 and
+// US-ASCII mean Windows-1252); an unknown label is passed over, and a meta UTF-16 label means
+// UTF-8.
 QString decodePage(const QByteArray &bytes, const QString &httpCharset = QString());
 
 } // namespace velmora

@@ -79,8 +79,11 @@ QString GetWebPageURL(const QString &name, const QString &folder)
         if (lower == QLatin1String(k))
             key = lower;
     }
-    return redirectPageAddress() + QStringLiteral("?utm_source=") + source +
-           QStringLiteral("&utm_medium=PPD&utm_campaign=") + source + QStringLiteral("&gotopg=") + key;
+    // The source comes from a file on disk: encoded, so that it cannot add parameters or end
+    // the query.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(source));
+    return redirectPageAddress() + QStringLiteral("?utm_source=") + encoded +
+           QStringLiteral("&utm_medium=PPD&utm_campaign=") + encoded + QStringLiteral("&gotopg=") + key;
 }
 
 QUrl webLinkTargetFor(const QString &name, const QString &redirectHost, const QString &manualFolder,

@@ -1,5 +1,6 @@
 #include "store/project_file.h"
 
+#include "shell/bounded_file.h"
 #include "store/rtf.h"
 #include "store/xml_text.h"
 #include "workspace/blanks.h"
@@ -8,8 +9,6 @@
 #include "workspace/workspace.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace velmora {
@@ -103,6 +102,12 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
     QString texts[FieldCount];
     bool found[FieldCount] = {};
 
+    const QString problem = xmlInputProblem(bytes);
+    if (!problem.isEmpty()) {
+        if (errorMessage)
+            *errorMessage = problem;
+        return false;
+    }
     QXmlStreamReader xml(bytes);
     int depth = 0;
     int current = -1; // the field whose element is open at depth 1
@@ -136,6 +141,10 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
         case QXmlStreamReader::EntityReference:
             // An entity the document declares for itself; such files are not ours.
             xml.raiseError(QStringLiteral("entity references are not supported"));
+            break;
+        case QXmlStreamReader::DTD:
+            // Seen before any content, so nothing it declares is ever expanded.
+            xml.raiseError(QStringLiteral("a document type declaration is not supported"));
             break;
         default:
             break;
@@ -182,19 +191,10 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
 
 bool readProjectFile(const QString &path, ProjectData *out, QString *errorMessage)
 {
-    QFile file(path);
     QString reason;
-    if (QFileInfo(path).isDir()) {
-        reason = QStringLiteral("it is a folder");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            reason = file.errorString();
-        else if (parseProjectFile(bytes, out, &reason))
-            return true;
-    }
+    const std::optional<QByteArray> bytes = readFileCapped(path, kMaxProjectFileBytes, &reason);
+    if (bytes && parseProjectFile(*bytes, out, &reason))
+        return true;
     if (errorMessage)
         *errorMessage = QStringLiteral("The file \"%1\" could not be opened as a project: %2.")
                             .arg(nativePath(path), reason);

@@ -37,11 +37,16 @@ bool SaveProjectFile(const QString &article, const SubtopicList &subtopics, cons
 // The same for a whole workspace, with its keyword box text as keyword.
 bool SaveProjectFile(const Workspace &ws, const QString &path, QString *errorMessage = nullptr);
 
+// Project files larger than this are refused unread.
+inline constexpr qint64 kMaxProjectFileBytes = qint64(64) << 20;
+
 // Parses the bytes of a project file. Fails (false, with a reason for the user) on anything
-// that is not well-formed XML, has no root element, or lacks one of the four elements.
-// External entities are never resolved.
+// that is not well-formed XML, has no root element, or lacks one of the four elements, and on a
+// document type declaration or an element with many attributes (see xmlInputProblem): entities
+// are never expanded.
 bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorMessage = nullptr);
-// Reads and parses the file at `path`; the message names the file.
+// Reads and parses the file at `path`, refusing one larger than kMaxProjectFileBytes before
+// reading it; the message names the file.
 bool readProjectFile(const QString &path, ProjectData *out, QString *errorMessage = nullptr);
 
 // Appends the project's contents to the workspace as opening a project does: subtopics and

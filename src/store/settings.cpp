@@ -1,9 +1,10 @@
 #include "store/settings.h"
 
+#include "shell/bounded_file.h"
 #include "store/xml_text.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace velmora {
@@ -153,12 +154,22 @@ bool SaveSettings(const OptionsMenu &menu, const QString &dataFolder, QString *e
     return false;
 }
 
-void LoadSettings(OptionsMenu &menu, const QString &dataFolder)
+void LoadSettings(OptionsMenu &menu, const QString &dataFolder, QString *problem)
 {
-    QFile file(settingsFilePath(dataFolder));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsSize)
+    const QString path = settingsFilePath(dataFolder);
+    if (!QFileInfo::exists(path))
         return;
-    const QByteArray bytes = file.read(kMaxSettingsSize);
+    QString reason;
+    const std::optional<QByteArray> read = readFileCapped(path, kMaxSettingsSize, &reason);
+    if (read)
+        reason = xmlInputProblem(*read);
+    if (!reason.isEmpty()) {
+        if (problem)
+            *problem = QStringLiteral("The settings file \"%1\" was not read: %2.")
+                           .arg(QDir::toNativeSeparators(path), reason);
+        return;
+    }
+    const QByteArray &bytes = *read;
 
     // The first Language and SentencesPerSearch elements under the root; a malformed document
     // gives nothing at all.
@@ -193,6 +204,9 @@ void LoadSettings(OptionsMenu &menu, const QString &dataFolder)
         case QXmlStreamReader::EntityReference:
             xml.raiseError(QStringLiteral("entity references are not supported"));
             break;
+        case QXmlStreamReader::DTD:
+            xml.raiseError(QStringLiteral("a document type declaration is not supported"));
+            break;
         default:
             break;
         }
@@ -210,9 +224,9 @@ void LoadSettings(OptionsMenu &menu, const QString &dataFolder)
     }
 }
 
-void loadStartupOptions(OptionsMenu &menu, const QString &dataFolder)
+void loadStartupOptions(OptionsMenu &menu, const QString &dataFolder, QString *problem)
 {
-    LoadSettings(menu, dataFolder);
+    LoadSettings(menu, dataFolder, problem);
     if (!menu.anyResultsChecked())
         menu.mnuOptionsNumberOfResultsMaximum_Click();
     if (!menu.anyLanguageChecked())

@@ -86,11 +86,13 @@ QByteArray settingsFileBytes(const OptionsMenu &menu);
 bool SaveSettings(const OptionsMenu &menu, const QString &dataFolder, QString *errorMessage = nullptr);
 
 // Reads Settings.xml from `dataFolder` and checks the items it names; never unchecks. A missing,
-// unreadable or malformed file, or an unknown word, checks nothing.
-void LoadSettings(OptionsMenu &menu, const QString &dataFolder);
+// unreadable or malformed file, or an unknown word, checks nothing. A file that is refused
+// before it is parsed (larger than 1 MB, a document type declaration, an element with many
+// attributes) or cannot be read puts one line saying why into `problem`.
+void LoadSettings(OptionsMenu &menu, const QString &dataFolder, QString *problem = nullptr);
 
 // Start-up: LoadSettings, then English and Maximum for each group the file left unchecked, so
 // the choice saved at the last close wins.
-void loadStartupOptions(OptionsMenu &menu, const QString &dataFolder);
+void loadStartupOptions(OptionsMenu &menu, const QString &dataFolder, QString *problem = nullptr);
 
 } // namespace velmora

@@ -4,6 +4,59 @@
 
 namespace velmora {
 
+QString xmlInputProblem(const QByteArray &bytes)
+{
+    const QByteArrayView v(bytes);
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype open = v.indexOf('<', i);
+        if (open < 0)
+            return QString();
+        const QByteArrayView rest = v.sliced(open);
+        // Comments, character data and processing instructions may hold anything.
+        const std::pair<QByteArrayView, QByteArrayView> skipped[] = {
+            {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+        bool skip = false;
+        for (const auto &[opener, closer] : skipped) {
+            if (!rest.startsWith(opener))
+                continue;
+            const qsizetype end = v.indexOf(closer, open + opener.size());
+            if (end < 0)
+                return QString(); // unterminated: the reader reports it
+            i = end + closer.size();
+            skip = true;
+            break;
+        }
+        if (skip)
+            continue;
+        if (rest.startsWith("<!"))
+            return QStringLiteral("it holds a document type declaration, which these files never have");
+        // A tag: every attribute has one "=" outside quoted values.
+        int attributes = 0;
+        qsizetype k = open + 1;
+        char quote = 0;
+        for (; k < n; ++k) {
+            const char c = v[k];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > kMaxXmlAttributes)
+                    return QStringLiteral("it has an element with more than %1 attributes")
+                        .arg(kMaxXmlAttributes);
+            } else if (c == '>') {
+                break;
+            }
+        }
+        i = k + 1;
+        if (k >= n)
+            return QString();
+    }
+}
+
 QString escapeXmlText(const QString &text)
 {
     QString out;

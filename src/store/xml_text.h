@@ -16,6 +16,16 @@ inline constexpr const char *kXmlDeclaration = "<?xml version=\"1.0\"?>\r\n";
 // surrogates, U+FFFE, U+FFFF), so the file can always be read back.
 QString escapeXmlText(const QString &text);
 
+// Elements of the program's XML files carry no attributes; a reader refuses an element with more
+// than this many (the XML reader's duplicate check is quadratic in their number).
+inline constexpr int kMaxXmlAttributes = 16;
+
+// A linear look over the bytes of one of the program's XML files before the XML reader sees
+// them. Returns why the file is refused, or an empty text: a document type declaration (the
+// files never have one, and its entities are never expanded) or an element with more than
+// kMaxXmlAttributes attributes. Anything else is left to the reader.
+QString xmlInputProblem(const QByteArray &bytes);
+
 // Writes `bytes` to `path` atomically. On failure returns false with the system's reason.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason);
 

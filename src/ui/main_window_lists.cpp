@@ -6,6 +6,7 @@
 #include "sentence_list_view.h"
 #include "subtopic_list_view.h"
 
+#include "extract/html_cleaner.h"
 #include "store/project_commands.h"
 #include "workspace/article_preview.h"
 #include "workspace/publishing.h"
@@ -28,9 +29,7 @@ namespace {
 // The preview keeps CR LF line ends in the workspace; the text box works with LF.
 QString toBoxText(const QString &article)
 {
-    QString text = article;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    return crLfToLf(article);
 }
 
 QString fromBoxText(const QString &text)

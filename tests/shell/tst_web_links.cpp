@@ -3,6 +3,7 @@
 #include "velmora_config.h"
 
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace velmora;
@@ -58,6 +59,9 @@ void TestWebLinks::installSource_data()
     QTest::newRow("binary bytes") << QByteArray(binary, sizeof binary - 1)
                                   << QChar(0) + QStringLiteral("\u00ff_\u00e9t\u00e9.exe") + QChar(0)
                                   << "\u00e9t\u00e9";
+    QTest::newRow("query characters in the source")
+        << QByteArray("source: c:\\setup_a&gotopg=x#y z+%.exe\n") << "setup_a&gotopg=x#y z+%.exe"
+        << "a&gotopg=x#y z+%";
     QTest::newRow("no line end at the end") << QByteArray("source: c:\\setup_z.exe") << "setup_z.exe"
                                             << "z";
 }
@@ -76,9 +80,13 @@ void TestWebLinks::installSource()
     QCOMPARE(ReadInstallLog(QStringLiteral("filename"), dir.path()), fileName);
     QCOMPARE(GetInstallSource(dir.path()), source);
     const QString url = GetWebPageURL(QStringLiteral("help"), dir.path());
-    QCOMPARE(url, redirectPageAddress() + QStringLiteral("?utm_source=") + source +
-                      QStringLiteral("&utm_medium=PPD&utm_campaign=") + source +
+    // The source is percent-encoded in the query.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(source));
+    QCOMPARE(url, redirectPageAddress() + QStringLiteral("?utm_source=") + encoded +
+                      QStringLiteral("&utm_medium=PPD&utm_campaign=") + encoded +
                       QStringLiteral("&gotopg=help"));
+    QCOMPARE(QUrlQuery(QUrl(url)).queryItemValue(QStringLiteral("utm_source"), QUrl::FullyDecoded), source);
+    QCOMPARE(QUrlQuery(QUrl(url)).queryItemValue(QStringLiteral("gotopg")), QStringLiteral("help"));
 }
 
 void TestWebLinks::pageKeys_data()

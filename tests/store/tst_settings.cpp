@@ -144,6 +144,14 @@ void TestSettings::everyChoiceRoundTrips()
     QCOMPARE(OptionsMenu::languageItem(HeadingLanguage::Finnish), Item::Finnish);
 }
 
+static QByteArray attributes(int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += " a" + QByteArray::number(i) + "='x=y'";
+    return out;
+}
+
 void TestSettings::loadSettings_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // null: no file at all
@@ -167,8 +175,13 @@ void TestSettings::loadSettings_data()
     QTest::newRow("garbage") << QByteArray("\x00\x01\xff garbage <<<", 16) << QList<Item>();
     QTest::newRow("not closed") << QByteArray("<VLM><Language>German</Language>") << QList<Item>();
     QTest::newRow("empty file") << QByteArray("") << QList<Item>();
-    QTest::newRow("internal entity")
+    QTest::newRow("internal DTD is refused, its entity never expanded")
         << QByteArray("<!DOCTYPE VLM [<!ENTITY g \"German\">]><VLM><Language>&g;</Language></VLM>")
+        << QList<Item>();
+    QTest::newRow("many attributes are refused")
+        << QByteArray("<VLM><Language " + attributes(17) + ">German</Language></VLM>") << QList<Item>();
+    QTest::newRow("a few attributes are read")
+        << QByteArray("<VLM><Language " + attributes(16) + ">German</Language></VLM>")
         << QList<Item>{Item::German};
     QTest::newRow("external entity is not resolved")
         << QByteArray("<!DOCTYPE VLM [<!ENTITY g SYSTEM \"" VELMORA_TEST_DATA "/german.txt\">]>"
