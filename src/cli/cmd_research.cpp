@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/interrupt_guard.h"
 #include "cli/json_text.h"
 
 #include "extract/standard_headings.h"
@@ -238,7 +239,15 @@ int runResearch(const QStringList &args)
     ResearchRun run(workspace, prompts, dataFolder.path());
     run.setServices(services);
     run.setJobs(jobs);
-    const ResearchOutcome outcome = run.run();
+    // Stops, a passed time limit and pages that could not be stored: one line each on stderr.
+    run.setReportSink([](const QString &line) { printFailure(line); });
+    ResearchOutcome outcome;
+    {
+        // Ctrl+C stops the downloads and prints what the pages fetched so far gave; a second
+        // Ctrl+C ends the program at once.
+        const InterruptGuard interrupt([&run] { run.stop(); });
+        outcome = run.run();
+    }
 
     if (outcome.end == ResearchOutcome::End::NoConnection)
         return 1;

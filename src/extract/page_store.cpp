@@ -112,13 +112,19 @@ QString pageFilePath(const QString &pageFolder, int pageIndex)
 }
 
 bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywordPart,
-                 const QString &bodyPart)
+                 const QString &bodyPart, QString *error)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     if (pageIndex < 0)
-        return false;
+        return fail(QStringLiteral("page number %1 is negative").arg(pageIndex));
     if (!QDir().mkpath(pageFolder))
-        return false;
+        return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(pageFolder)));
     const QString path = pageFilePath(pageFolder, pageIndex);
+    const QString nativePath = QDir::toNativeSeparators(path);
 
     QByteArray xml = kDeclaration;
     QBuffer buffer(&xml);
@@ -129,9 +135,9 @@ bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywor
     QFile existing(path);
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
-            return false;
+            return fail(QStringLiteral("cannot read %1: %2").arg(nativePath, existing.errorString()));
         if (!rewriteExisting(existing.readAll(), keywordPart, bodyPart, writer))
-            return false;
+            return fail(QStringLiteral("cannot read %1: not a page file").arg(nativePath));
     } else {
         writer.writeStartElement(QStringLiteral("wroot"));
         writer.writeTextElement(QStringLiteral("Keyword"), xmlSafe(keywordPart));
@@ -140,7 +146,7 @@ bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywor
         writer.writeEndElement();
     }
     if (writer.hasError())
-        return false;
+        return fail(QStringLiteral("cannot write %1").arg(nativePath));
     buffer.close();
     xml.append('\n');
 
@@ -148,10 +154,12 @@ bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywor
     // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
     // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
     if (file.write(xml) != xml.size())
-        return false;
-    return file.commit();
+        return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
+    if (!file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
+    return true;
 }
 
 std::optional<PageFile> loadPageFile(const QString &path)

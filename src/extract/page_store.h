@@ -22,9 +22,10 @@ QString pageFilePath(const QString &pageFolder, int pageIndex);
 // Writes the page file of pageIndex, creating pageFolder when needed. An existing page file is
 // loaded and only its Keyword and Paragraph texts are replaced (its Link stays). Written
 // atomically; returns false on any failure (folder not creatable, existing file not loadable,
-// write failed). Safe to call from several threads for different page indexes.
+// write failed); error, when given, then receives why, naming the file or folder. Safe to call
+// from several threads for different page indexes.
 bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywordPart,
-                 const QString &bodyPart);
+                 const QString &bodyPart, QString *error = nullptr);
 
 // Loads a page file (no DTD, no external entities). nullopt when it cannot be read or parsed
 // or its root element has no Keyword/Paragraph/Link child.

@@ -8,8 +8,13 @@
 #include <QThread>
 #include <QUrl>
 
+#include <QHash>
+
+#include <condition_variable>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velmora {
@@ -56,9 +61,11 @@ QString repairResultUrl(const QString &url)
     return collapseAmpEntities(url);
 }
 
-bool downloadPageText(const QString &url, QString *text, const FetchOptions &options)
+bool downloadPageText(const QString &url, QString *text, const FetchOptions &options, bool *stopped)
 {
     const HttpResult result = httpRequest("GET", QUrl(url, QUrl::TolerantMode), options.http);
+    if (stopped)
+        *stopped = result.stopped;
     // An error page (4xx, 5xx) is not the result page: nothing of it is kept.
     if (!result.ok || result.status >= 400)
         return false;
@@ -68,18 +75,21 @@ bool downloadPageText(const QString &url, QString *text, const FetchOptions &opt
 }
 
 PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, FetchProgress &progress,
-                  const FetchOptions &options)
+                  const FetchOptions &options, QString *storeError)
 {
     PageOutcome outcome = PageOutcome::Failed;
     try {
         QString page;
-        if (downloadPageText(repairResultUrl(URL), &page, options)) {
+        bool stopped = false;
+        if (downloadPageText(repairResultUrl(URL), &page, options, &stopped)) {
             const PageDigestResult digest = digestForStore(page);
+            page = QString();
             switch (digest.outcome) {
             case PageDigestResult::Outcome::Store:
-                outcome = SavePageXML(pageFolder, pageIndex, digest.parts.keywordPart, digest.parts.bodyPart)
+                outcome = SavePageXML(pageFolder, pageIndex, digest.parts.keywordPart, digest.parts.bodyPart,
+                                      storeError)
                               ? PageOutcome::Stored
-                              : PageOutcome::Failed;
+                              : PageOutcome::Unwritable;
                 break;
             case PageDigestResult::Outcome::TooLong:
             case PageDigestResult::Outcome::TooShort:
@@ -89,6 +99,8 @@ PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, 
                 outcome = PageOutcome::Failed;
                 break;
             }
+        } else if (stopped) {
+            outcome = PageOutcome::Stopped;
         }
     } catch (...) {
         outcome = PageOutcome::Failed;
@@ -97,12 +109,129 @@ PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, 
     return outcome;
 }
 
-void fetchResultPages(const QStringList &resultUrls, const QString &blockedDomain, const QString &pageFolder,
-                      int jobs, FetchProgress &progress, const FetchOptions &options)
+QString fetchHostOf(const QString &url)
+{
+    return QUrl(repairResultUrl(url), QUrl::TolerantMode).host().toLower();
+}
+
+namespace {
+
+// Hands out the pages of a run to the download threads: the lowest page number whose host has
+// fewer than kMaxFetchesPerHost downloads under way. Each host keeps its pages in order; the
+// hosts that may start a download are kept ordered by their next page, so that every pick costs
+// a logarithm of the number of hosts.
+class PageScheduler
+{
+public:
+    PageScheduler(const QStringList &resultUrls, const std::vector<int> &pages, const StopFlag *stop)
+        : m_stop(stop)
+    {
+        QHash<QString, int> hostIndex;
+        for (const int n : pages) {
+            const QString host = fetchHostOf(resultUrls.at(n - 1));
+            auto it = hostIndex.constFind(host);
+            if (it == hostIndex.constEnd()) {
+                it = hostIndex.insert(host, int(m_hosts.size()));
+                m_hosts.emplace_back();
+            }
+            m_hosts[size_t(*it)].pages.push_back(n);
+        }
+        for (size_t h = 0; h < m_hosts.size(); ++h)
+            m_ready.insert({m_hosts[h].pages.front(), int(h)});
+        m_left = pages.size();
+    }
+
+    // The next page and its host; false when there is none left or the run was stopped.
+    bool take(int *page, int *host)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_left == 0 || (m_stop && m_stop->isStopped()))
+                return false;
+            if (!m_ready.empty())
+                break;
+            // Every host with pages left is at its limit; a download ending makes room. The
+            // timed wait also notices a stop while every download is still under way.
+            m_wake.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        const auto [n, h] = *m_ready.begin();
+        m_ready.erase(m_ready.begin());
+        Host &entry = m_hosts[size_t(h)];
+        entry.pages.pop_front();
+        ++entry.running;
+        --m_left;
+        if (!entry.pages.empty() && entry.running < kMaxFetchesPerHost)
+            m_ready.insert({entry.pages.front(), h});
+        *page = n;
+        *host = h;
+        return true;
+    }
+
+    void done(int host)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            Host &entry = m_hosts[size_t(host)];
+            --entry.running;
+            // A host at its limit was out of the ready set; it may start its next page now.
+            if (!entry.pages.empty() && entry.running == kMaxFetchesPerHost - 1)
+                m_ready.insert({entry.pages.front(), host});
+        }
+        m_wake.notify_all();
+    }
+
+    // Pages never handed out (the run was stopped).
+    size_t left() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_left;
+    }
+
+private:
+    struct Host
+    {
+        std::deque<int> pages;
+        int running = 0;
+    };
+    const StopFlag *m_stop;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Host> m_hosts;
+    std::set<std::pair<int, int>> m_ready; // (next page, host) of hosts below their limit
+    size_t m_left = 0;
+};
+
+void count(FetchSummary &summary, PageOutcome outcome, const QString &storeError)
+{
+    switch (outcome) {
+    case PageOutcome::Stored:
+        ++summary.stored;
+        break;
+    case PageOutcome::NotStored:
+        ++summary.notStored;
+        break;
+    case PageOutcome::Failed:
+        ++summary.failed;
+        break;
+    case PageOutcome::Unwritable:
+        if (summary.unwritable++ == 0)
+            summary.unwritableWhy = storeError;
+        break;
+    case PageOutcome::Stopped:
+        ++summary.notFetched;
+        break;
+    }
+}
+
+} // namespace
+
+FetchSummary fetchResultPages(const QStringList &resultUrls, const QString &blockedDomain,
+                              const QString &pageFolder, int jobs, FetchProgress &progress,
+                              const FetchOptions &options)
 {
     progress.setResultUrlCount(int(qMin<qsizetype>(resultUrls.size(), std::numeric_limits<int>::max())));
 
-    std::vector<int> pages; // 1-based page numbers still to fetch, in order
+    std::vector<int> pages; // 1-based page numbers to fetch, in order
     const int last = int(qMin<qsizetype>(resultUrls.size(), kMaxPageIndex));
     for (int n = 1; n <= last; ++n) {
         const QString &url = resultUrls.at(n - 1);
@@ -111,27 +240,47 @@ void fetchResultPages(const QStringList &resultUrls, const QString &blockedDomai
         pages.push_back(n);
     }
 
-    const auto fetch = [&](int n) { Start(resultUrls.at(n - 1), n, pageFolder, progress, options); };
+    FetchSummary summary;
+    std::mutex summaryMutex;
+    const StopFlag *stop = options.http.stop;
+    const auto fetch = [&](int n) {
+        QString storeError;
+        const PageOutcome outcome =
+            Start(resultUrls.at(n - 1), n, pageFolder, progress, options, &storeError);
+        std::lock_guard lock(summaryMutex);
+        count(summary, outcome, storeError);
+    };
 
     const int workers = qMin<int>(qMax(jobs, 1), int(pages.size()));
     if (workers <= 1) {
-        for (const int n : pages)
-            fetch(n);
-        return;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            if (stop && stop->isStopped()) {
+                summary.notFetched += int(pages.size() - k);
+                break;
+            }
+            fetch(pages[k]);
+        }
+        return summary;
     }
 
-    std::atomic<size_t> next{0};
+    PageScheduler scheduler(resultUrls, pages, stop);
     std::vector<std::unique_ptr<QThread>> threads;
     threads.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i) {
         threads.emplace_back(QThread::create([&] {
-            for (size_t k = next.fetch_add(1); k < pages.size(); k = next.fetch_add(1))
-                fetch(pages[k]);
+            int page = 0;
+            int host = 0;
+            while (scheduler.take(&page, &host)) {
+                fetch(page);
+                scheduler.done(host);
+            }
         }));
         threads.back()->start();
     }
     for (auto &thread : threads)
         thread->wait();
+    summary.notFetched += int(scheduler.left());
+    return summary;
 }
 
 } // namespace velmora

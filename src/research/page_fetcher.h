@@ -64,32 +64,61 @@ QString repairResultUrl(const QString &url);
 
 // Downloads a page and decodes it with decodePage (BOM, HTTP charset, meta charset, UTF-8,
 // Windows-1252). Returns false when the download failed (network error, time-out, too many or
-// unsafe redirects, too large, broken compression, or an HTTP error status).
-bool downloadPageText(const QString &url, QString *text, const FetchOptions &options = {});
+// unsafe redirects, too large, broken compression, or an HTTP error status); stopped, when
+// given, then tells whether a stop was the cause.
+bool downloadPageText(const QString &url, QString *text, const FetchOptions &options = {},
+                      bool *stopped = nullptr);
 
 // What happened to one page.
 enum class PageOutcome {
-    Stored,    // the page file temp<pageIndex>.xml was written
-    NotStored, // too long, digest too short
-    Failed,    // download, digest or store failed
+    Stored,     // the page file temp<pageIndex>.xml was written
+    NotStored,  // too long, digest too short
+    Failed,     // download or digest failed
+    Unwritable, // the page file could not be written (folder not creatable, disk full...)
+    Stopped,    // the download was not made or was cut short by FetchOptions::http.stop
 };
 
 // The page step for one result URL: repairs the URL, downloads it, digests it (page limit,
 // 30-character threshold, marker cut) and stores the parts with SavePageXML as page
 // pageIndex in pageFolder; then, whatever happened, progress.pageProcessed(). Blocking;
-// callable from any thread. Never throws.
+// callable from any thread. Never throws. storeError, when given, receives why the page file
+// could not be written (PageOutcome::Unwritable).
 PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, FetchProgress &progress,
-                  const FetchOptions &options = {});
+                  const FetchOptions &options = {}, QString *storeError = nullptr);
+
+// What the page loop did.
+struct FetchSummary
+{
+    int stored = 0;        // page files written
+    int notStored = 0;     // pages too long or with too short a digest
+    int failed = 0;        // downloads or digests that failed
+    int unwritable = 0;    // pages whose page file could not be written
+    QString unwritableWhy; // why, for the first of them
+    int notFetched = 0;    // pages skipped or cut short because the run was stopped
+};
 
 // The page loop: sets progress's ResultUrlCount to resultUrls.size(), then calls Start for
 // every URL that does not contain blockedDomain (plain case-sensitive test; an empty
 // blockedDomain blocks nothing), with page number = position + 1 (only the first 32767 URLs
-// are taken: page numbers are 16-bit). Skipped URLs are not counted in PagesDone. jobs pages
-// are fetched at a time (values below 1 mean 1; 1 fetches one after another in the calling
-// thread); the page files are the same whatever jobs is. Blocking until every page is done.
-void fetchResultPages(const QStringList &resultUrls, const QString &blockedDomain, const QString &pageFolder,
-                      int jobs, FetchProgress &progress, const FetchOptions &options = {});
+// are taken: page numbers are 16-bit). Skipped URLs are not counted in PagesDone.
+//
+// Up to jobs pages are fetched at a time (values below 1 mean 1; 1 fetches one after another in
+// the calling thread), never more than kMaxFetchesPerHost to one host; pages are begun in page
+// order as far as those limits allow. The page files are the same whatever jobs is.
+//
+// Once options.http.stop reports a stop, no further page is begun and downloads under way are
+// aborted; pages already digested are still stored. Blocking until every page begun is done.
+FetchSummary fetchResultPages(const QStringList &resultUrls, const QString &blockedDomain,
+                              const QString &pageFolder, int jobs, FetchProgress &progress,
+                              const FetchOptions &options = {});
 
-inline constexpr int kDefaultFetchJobs = 6;
+// Pages downloaded at a time by default, in all.
+inline constexpr int kDefaultFetchJobs = 16;
+// Downloads at a time to one host, whatever the number of jobs (as browsers do).
+inline constexpr int kMaxFetchesPerHost = 6;
+
+// The host that a result URL is fetched from, as the per-host limit counts it (lower case; empty
+// for an address without one).
+QString fetchHostOf(const QString &url);
 
 } // namespace velmora

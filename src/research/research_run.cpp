@@ -6,15 +6,18 @@
 #include "research/response_file.h"
 #include "research/search_client.h"
 #include "shell/app_paths.h"
+#include "shell/error_log.h"
 #include "shell/process_tuning.h"
 #include "workspace/blanks.h"
 #include "workspace/sentence_list.h"
 #include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QThread>
 
+#include <chrono>
 #include <exception>
 
 namespace velmora {
@@ -32,6 +35,22 @@ template <typename Step> void guarded(Step &&step)
     }
 }
 
+// The time limit of a run: VELMORA_RESEARCH_TIME_LIMIT seconds when that is a number, else the
+// default.
+qint64 timeLimitFromEnvironment()
+{
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable(kResearchTimeLimitVariable).trimmed().toLongLong(&ok);
+    if (!ok)
+        return kDefaultResearchTimeLimitMs;
+    return seconds <= 0 ? 0 : qMin<qint64>(seconds, 24 * 3600) * 1000;
+}
+
+QString pagesText(int n)
+{
+    return n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n);
+}
+
 } // namespace
 
 // What the worker thread works on. Written by the worker only while it runs; read by the
@@ -47,9 +66,13 @@ struct ResearchRun::Job
     QString pageFolder;
     FetchProgress *progress = nullptr;
     ResearchRun *run = nullptr;
+    StopFlag *stop = nullptr;
 
     QStringList resultUrls;
     bool searchUnanswered = false;
+    FetchSummary fetched;
+    bool stopped = false;        // stop() cut the searches or downloads short
+    bool deadlinePassed = false; // the time limit did
     SentencePool pool;
     HarvestPages harvest;
 };
@@ -60,6 +83,26 @@ ResearchRun::ResearchRun(Workspace &workspace, UserPrompts &prompts, const QStri
       m_dataFolder(dataFolder.isEmpty() ? applicationDataFolder() : dataFolder),
       m_pageFolder(pageFolderIn(m_dataFolder))
 {
+    m_timeLimitMs = timeLimitFromEnvironment();
+    m_reportSink = [this](const QString &line) {
+        WriteLog(line + QStringLiteral("\r\ndate: ") + errorLogDateText(QDateTime::currentDateTime()),
+                 m_dataFolder);
+    };
+}
+
+void ResearchRun::stop()
+{
+    if (m_running)
+        m_stop.stop();
+}
+
+void ResearchRun::report(const QString &line)
+{
+    m_outcome.reports.append(line);
+    guarded([&] {
+        if (m_reportSink)
+            m_reportSink(line);
+    });
 }
 
 ResearchRun::~ResearchRun()
@@ -76,6 +119,7 @@ bool ResearchRun::start()
         return false;
     m_running = true;
     m_outcome = ResearchOutcome();
+    m_stop.reset();
 
     // 1. The save question, when there is something to lose. Cancel ends the run at once.
     bool cancelled = false;
@@ -155,6 +199,11 @@ bool ResearchRun::start()
     m_job->pageFolder = m_pageFolder;
     m_job->progress = &m_progress;
     m_job->run = this;
+    m_job->stop = &m_stop;
+    m_job->httpOptions.stop = &m_stop;
+    m_job->fetchOptions.http.stop = &m_stop;
+    if (m_timeLimitMs > 0)
+        m_stop.setDeadline(StopFlag::Clock::now() + std::chrono::milliseconds(m_timeLimitMs));
 
     Job *job = m_job.get();
     m_thread = QThread::create([job] { runWorker(*job); });
@@ -172,23 +221,28 @@ void ResearchRun::runWorker(Job &job)
     const QString query = buildSearchQuery(job.keywordText);
     const SearchClient client(job.services, job.httpOptions);
 
-    // 12. Primary search.
+    // 12. Primary search. A request that got no answer fails the step: temp.xml keeps the last
+    // answer that came.
     bool primaryAnswered = false;
     guarded([&] {
         const QString response =
             client.GetPrimaryResults(query, QStringLiteral("20"), nullptr, &primaryAnswered);
+        if (!primaryAnswered)
+            return;
         WriteResponseFile(job.dataFolder, response);
         if (!response.isEmpty())
             job.resultUrls.append(ExtractResultUrls(response));
     });
 
-    // 13. Fallback search, when the primary one gave no address.
-    if (job.resultUrls.isEmpty()) {
+    // 13. Fallback search, when the primary one gave no address (and the run was not stopped).
+    if (job.resultUrls.isEmpty() && !job.stop->isStopped()) {
         guarded([&] {
             bool fallbackAnswered = false;
             const QString response =
                 client.GetFallbackResults(buildSearchQuery(job.keywordText), nullptr, &fallbackAnswered);
             job.searchUnanswered = !primaryAnswered && !fallbackAnswered;
+            if (!fallbackAnswered)
+                return;
             WriteResponseFile(job.dataFolder, response);
             job.resultUrls.append(ExtractCacheUrls(response));
         });
@@ -196,9 +250,16 @@ void ResearchRun::runWorker(Job &job)
 
     // 14 and 15. The page loop; page numbers are positions, whatever order the pages finish in.
     guarded([&] {
-        fetchResultPages(job.resultUrls, job.services.blockedDomain, job.pageFolder, job.jobs, *job.progress,
-                         job.fetchOptions);
+        job.fetched = fetchResultPages(job.resultUrls, job.services.blockedDomain, job.pageFolder, job.jobs,
+                                       *job.progress, job.fetchOptions);
     });
+    // Whether a stop or the time limit cut the searches or downloads short.
+    if (job.stop->stopCalled())
+        job.stopped = true;
+    else if (job.stop->deadlinePassed())
+        job.deadlinePassed = true;
+    if (job.stopped || job.deadlinePassed)
+        job.searchUnanswered = false;
 
     // 16 belongs to the user-interface thread: the subtopic count is noted there before the
     // harvest adds its headings.
@@ -230,6 +291,29 @@ void ResearchRun::workerDone()
     std::unique_ptr<Job> job = std::move(m_job);
     m_outcome.resultUrlCount = int(job->resultUrls.size());
     m_outcome.searchUnanswered = job->searchUnanswered;
+    m_outcome.stopped = job->stopped;
+    m_outcome.deadlinePassed = job->deadlinePassed;
+    m_outcome.pagesNotFetched = job->fetched.notFetched;
+    m_outcome.pagesUnwritable = job->fetched.unwritable;
+    m_outcome.unwritableWhy = job->fetched.unwritableWhy;
+    guarded([&] {
+        const FetchSummary &f = job->fetched;
+        const int pages = f.stored + f.notStored + f.failed + f.unwritable + f.notFetched;
+        if (job->stopped)
+            report(QStringLiteral("Research stopped: %1 of %2 not fetched.")
+                       .arg(pagesText(f.notFetched))
+                       .arg(pages));
+        else if (job->deadlinePassed)
+            report(QStringLiteral("Research time limit of %1 s reached: %2 of %3 not fetched.")
+                       .arg(m_timeLimitMs / 1000.0)
+                       .arg(pagesText(f.notFetched))
+                       .arg(pages));
+        if (f.unwritable > 0)
+            report(QStringLiteral("%1 of %2 could not be stored: %3")
+                       .arg(pagesText(f.unwritable))
+                       .arg(pages)
+                       .arg(f.unwritableWhy));
+    });
 
     // 17, the subtopics found on the pages.
     guarded([&] {
@@ -287,6 +371,8 @@ void ResearchRun::finishSteps()
     // 22.
     guarded([&] { m_view->setResearchPicture(QString::fromLatin1(kResearchPicture)); });
     guarded([&] { AddFirstFiveItems(m_workspace.subtopics, m_workspace.options.language); });
+    // The list is filled: its first entry is the selected subtopic.
+    m_workspace.subtopics.selectFirst();
 }
 
 void ResearchRun::finish(ResearchOutcome::End end)

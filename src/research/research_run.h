@@ -75,9 +75,24 @@ struct ResearchOutcome
     int sentencesAdded = 0;    // rows appended before duplicates were removed
     bool zeroResultShown = false;
     // Neither search request got an answer (refused, timed out): the searches were made and
-    // both failed, as opposed to answers that held no address.
+    // both failed, as opposed to answers that held no address. Never set for a stopped run.
     bool searchUnanswered = false;
+    // stop() ended the searches or downloads early; the run completed with the pages it had.
+    bool stopped = false;
+    // The run's time limit passed before its searches and downloads were done; it completed
+    // with the pages it had.
+    bool deadlinePassed = false;
+    int pagesNotFetched = 0; // pages skipped or cut short by the stop or the time limit
+    int pagesUnwritable = 0; // pages whose page file could not be written
+    QString unwritableWhy;   // why, for the first of them
+    // What the run reported to its report sink (see ResearchRun::setReportSink), in order.
+    QStringList reports;
 };
+
+// How long a run may search and download by default, in all, before it completes with what it
+// has. The environment variable VELMORA_RESEARCH_TIME_LIMIT (seconds) overrides it.
+inline constexpr int kDefaultResearchTimeLimitMs = 5 * 60 * 1000;
+inline constexpr const char *kResearchTimeLimitVariable = "VELMORA_RESEARCH_TIME_LIMIT";
 
 // The research run: from the keyword box to new subtopics and ranked sentences in the workspace.
 //
@@ -103,8 +118,19 @@ public:
     const ServiceSettings &services() const { return m_services; }
     void setHttpOptions(const HttpOptions &options) { m_httpOptions = options; }
     void setFetchOptions(const FetchOptions &options) { m_fetchOptions = options; }
-    // Pages downloaded at a time (1: one after another).
+    // Pages downloaded at a time in all (1: one after another); never more than
+    // kMaxFetchesPerHost to one host.
     void setJobs(int jobs) { m_jobs = jobs; }
+    // How long the searches and downloads of a run may take in all (milliseconds, counted from
+    // the first search request; 0 or less: no limit). When it passes, the downloads under way are
+    // aborted and the run completes with the pages it has. Default: kDefaultResearchTimeLimitMs,
+    // or VELMORA_RESEARCH_TIME_LIMIT seconds when that is set.
+    void setTimeLimit(qint64 ms) { m_timeLimitMs = ms; }
+    qint64 timeLimit() const { return m_timeLimitMs; }
+    // Where the run's reports go: one line each for a stop, a passed time limit and pages that
+    // could not be stored. Called on this object's thread before finished(). By default each
+    // report is appended to errorLog.txt in the data folder.
+    void setReportSink(std::function<void(const QString &)> sink) { m_reportSink = std::move(sink); }
     void setPageFolder(const QString &pageFolder) { m_pageFolder = pageFolder; }
     QString pageFolder() const { return m_pageFolder; }
     QString dataFolder() const { return m_dataFolder; }
@@ -120,6 +146,13 @@ public:
     ResearchOutcome run();
 
     bool isRunning() const { return m_running; }
+
+    // Stops a run under way: no further search request or download is begun, those under way are
+    // aborted (within about 50 ms), and the run completes through its normal steps (harvest,
+    // ranking, lists, notice) with the pages already stored; finished() follows as usual, with
+    // ResearchOutcome::stopped set. Call on this object's thread; does nothing when no run is
+    // under way or the run is already past its downloads.
+    void stop();
 
     // PagesDone and PercentDone of the page loop, for the progress timer.
     const FetchProgress &progress() const { return m_progress; }
@@ -140,6 +173,7 @@ private:
     void workerDone();   // steps 17 (list part) to 22
     void finish(ResearchOutcome::End end);
     void finishSteps(); // step 22
+    void report(const QString &line);
     static void runWorker(Job &job);
 
     Workspace &m_workspace;
@@ -151,6 +185,9 @@ private:
     HttpOptions m_httpOptions;
     FetchOptions m_fetchOptions;
     int m_jobs = kDefaultFetchJobs;
+    qint64 m_timeLimitMs = kDefaultResearchTimeLimitMs;
+    std::function<void(const QString &)> m_reportSink;
+    StopFlag m_stop;
     QString m_dataFolder;
     QString m_pageFolder;
 

@@ -356,6 +356,14 @@ void TestFaultInjection::unwritablePageFolder()
     QCOMPARE(ws.subtopics.texts(), subtopicsBefore);
     QCOMPARE(readAll(blocker), QByteArray("keep me"));
     QVERIFY(!run->isRunning());
+    // ...and says why no page was kept (into the error log, where the data folder allows one).
+    QCOMPARE(outcome.pagesUnwritable, 2);
+    QCOMPARE(outcome.reports.size(), 1);
+    QVERIFY2(outcome.reports.at(0).startsWith("2 pages of 2 could not be stored: cannot create the folder "),
+             qPrintable(outcome.reports.at(0)));
+    if (blocked != u"data")
+        QVERIFY(
+            readAll(QDir(dataFolder).filePath("errorLog.txt")).contains("2 pages of 2 could not be stored"));
 
     // Once the folder is usable again the next run works.
     QFile::remove(blocker);
@@ -394,9 +402,14 @@ void TestFaultInjection::diskFillsDuringRun()
     verifyRowsMatchPages(ws);
     for (int i = 0; i < ws.sentences.count(); ++i)
         QVERIFY(!ws.sentences.url(i).contains(QLatin1String("Cedar")));
-    // No half-written file is left behind: only the search response remains.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"temp.xml"});
+    // The lost page is not passed over in silence: the error log says how many and why.
+    QCOMPARE(outcome.pagesUnwritable, 1);
+    QVERIFY2(outcome.unwritableWhy.contains(QLatin1String("temp2.xml")), qPrintable(outcome.unwritableWhy));
+    const QByteArray log = readAll(QDir(dir.path()).filePath("errorLog.txt"));
+    QVERIFY2(log.contains("1 page of 3 could not be stored: cannot write "), log.constData());
+    // No half-written file is left behind: only the search response and the log remain.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+             (QStringList{"errorLog.txt", "temp.xml"}));
 
     // With room again, the big page is kept as well.
     Workspace ws2;

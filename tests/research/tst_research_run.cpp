@@ -110,6 +110,7 @@ void TestResearchRun::primaryAnswerUsed()
     QCOMPARE(b.workspace.subtopics.texts(),
              (QStringList{"Introduction", "Conclusion", "Result", "Brief", "Description", "Amber garden",
                           "Birch garden", "Cedar garden"}));
+    QCOMPARE(b.workspace.subtopics.selected(), 0);
 
     // The response is kept in the data folder, in the system code page with CR LF.
     QFile response(responseFilePath(b.dir.path()));
@@ -189,6 +190,7 @@ void TestResearchRun::twoRunsAccumulate()
 
     // Birch comes again: its sentences now stand twice and lose their second copy.
     b.workspace.projectPath = "/somewhere/saved.vlm";
+    b.workspace.subtopics.setSelected(b.workspace.subtopics.count() - 1);
     gw.setPrimary(FakeGateway::urls({"/page/Birch", "/page/Cedar"}));
     const ResearchOutcome second = b.run.run();
     QCOMPARE(second.end, ResearchOutcome::End::Completed);
@@ -206,6 +208,8 @@ void TestResearchRun::twoRunsAccumulate()
     QCOMPARE(b.workspace.subtopics.texts(),
              (QStringList{"Introduction", "Conclusion", "Result", "Brief", "Description", "green tea",
                           "Amber garden", "Birch garden", "Cedar garden"}));
+    // Every run ends with the first entry selected, whatever was selected before.
+    QCOMPARE(b.workspace.subtopics.selected(), 0);
 }
 
 void TestResearchRun::zeroResults_data()
@@ -303,6 +307,7 @@ void TestResearchRun::noConnection()
     QCOMPARE(b.prompts.messages.at(0).icon, UserPrompts::Icon::Question);
     // Only the last step runs: the headings go above the user's subtopic.
     QCOMPARE(b.workspace.subtopics.texts(), standardHeadings(HeadingLanguage::English) + QStringList{"mine"});
+    QCOMPARE(b.workspace.subtopics.selected(), 0);
     QCOMPARE(b.view.events,
              (QStringList{"picture:search_web_btn_disable.gif", "picture:search_web_btn.gif"}));
     QCOMPARE(gw.hits(), 0);
@@ -465,15 +470,17 @@ void TestResearchRun::gatewayRefusesConnections()
         port = closed.port();
     }
     Bench b(ServiceSettings::forGateway(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
+    // The answer of an earlier run.
+    QVERIFY(WriteResponseFile(b.dir.path(), QStringLiteral("<url>http://earlier.example/</url>")));
     b.workspace.keyword = "tea";
     const ResearchOutcome outcome = b.run.run();
     QCOMPARE(outcome.end, ResearchOutcome::End::Completed);
     QVERIFY(outcome.searchUnanswered);
     QCOMPARE(b.prompts.texts(), QStringList{"Zero Result Found..."});
-    // temp.xml holds the (empty) last answer.
+    // A request without an answer fails its step: temp.xml keeps the last real answer.
     QFile response(responseFilePath(b.dir.path()));
     QVERIFY(response.open(QIODevice::ReadOnly));
-    QCOMPARE(response.readAll(), QByteArray("\r\n"));
+    QCOMPARE(response.readAll(), QByteArray("<url>http://earlier.example/</url>\r\n"));
 }
 
 void TestResearchRun::oddKeywords_data()
