@@ -9,6 +9,7 @@ packages=(
   libcpp-httplib-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core python3-pil x11-utils
   clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev man-db
   libreoffice-writer-nogui
 )
 
