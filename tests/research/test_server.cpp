@@ -9,9 +9,10 @@ TestServer::~TestServer()
     stop();
 }
 
-bool TestServer::start()
+bool TestServer::start(const char *host)
 {
-    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_host = QString::fromLatin1(host);
+    m_port = m_server.bind_to_any_port(host);
     if (m_port <= 0)
         return false;
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -31,7 +32,7 @@ void TestServer::stop()
 
 QString TestServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port) + path;
 }
 
 void TestServer::serve(const std::string &path, const std::string &body, const std::string &contentType,

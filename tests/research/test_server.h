@@ -24,12 +24,13 @@ public:
 
     httplib::Server &http() { return m_server; }
 
-    // Binds to a free port and serves in a background thread. False when binding failed.
-    bool start();
+    // Binds to a free port of host (a loopback address: all of 127.0.0.0/8 reaches this
+    // machine) and serves in a background thread. False when binding failed.
+    bool start(const char *host = "127.0.0.1");
     void stop();
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by path.
+    // "http://<host>:<port>" followed by path.
     QString url(const QString &path = QString()) const;
 
     // Answers GET and POST on path (an exact path, or a regular expression as httplib takes
@@ -52,6 +53,7 @@ public:
 private:
     httplib::Server m_server;
     std::thread m_thread;
+    QString m_host;
     int m_port = -1;
 };
 

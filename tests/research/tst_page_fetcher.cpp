@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,11 +83,16 @@ private slots:
     void pageCharsets_data();
     void pageCharsets();
     void parallelFetchMatchesSequential();
+    void perHostLimit_data();
+    void perHostLimit();
+    void stopSkipsAndAborts_data();
+    void stopSkipsAndAborts();
     void connectivityOverride();
 
 private:
     TestServer m_server;
     std::atomic<bool> m_release{false};
+    std::atomic<int> m_hangHits{0};
     std::mutex m_mutex;
     std::string m_lastTarget;
 };
@@ -111,6 +117,7 @@ void TestPageFetcher::initTestCase()
         res.set_content(storablePage("not found"), "text/html");
     });
     http.Get("/hang", [this](const httplib::Request &, httplib::Response &res) {
+        ++m_hangHits;
         for (int i = 0; i < 500 && !m_release; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.set_content(storablePage("late"), "text/html");
@@ -375,6 +382,135 @@ void TestPageFetcher::parallelFetchMatchesSequential()
     QVERIFY(results[0].contains(QStringLiteral("temp9.xml")));
     QVERIFY(results[0].value(QStringLiteral("temp14.xml")).contains("topic 14"));
     QCOMPARE(results[1], results[0]);
+}
+
+namespace {
+
+// A server on one loopback address that counts the page requests it holds at once, here and
+// over all servers of a test.
+struct CountingHost
+{
+    CountingHost(const char *address, std::atomic<int> &allNow, std::atomic<int> &allMax, int holdMs)
+    {
+        // More threads than any limit, so that a broken limit shows in the counts.
+        server.http().new_task_queue = [] { return new httplib::ThreadPool(24); };
+        server.http().Get(R"(/p/(\d+))", [&, holdMs](const httplib::Request &req, httplib::Response &res) {
+            const auto raise = [](std::atomic<int> &peak, int value) {
+                for (int seen = peak.load(); value > seen && !peak.compare_exchange_weak(seen, value);) {
+                }
+            };
+            raise(hostMax, ++hostNow);
+            raise(allMax, ++allNow);
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            res.set_content(storablePage("topic " + std::string(req.matches[1])), "text/html");
+            --allNow;
+            --hostNow;
+        });
+        ok = server.start(address);
+    }
+    ~CountingHost()
+    {
+        QNetworkAccessManager().clearConnectionCache();
+        server.stop();
+    }
+    TestServer server;
+    std::atomic<int> hostNow{0};
+    std::atomic<int> hostMax{0};
+    bool ok = false;
+};
+
+} // namespace
+
+void TestPageFetcher::perHostLimit_data()
+{
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("20 pages on one host") << 1 << 20 << kDefaultFetchJobs;
+    QTest::newRow("30 pages on three hosts, the first holding half") << 3 << 30 << kDefaultFetchJobs;
+    QTest::newRow("fewer jobs than the host limit") << 3 << 12 << 4;
+}
+
+void TestPageFetcher::perHostLimit()
+{
+    QFETCH(int, hosts);
+    QFETCH(int, pages);
+    QFETCH(int, jobs);
+    std::atomic<int> allNow{0};
+    std::atomic<int> allMax{0};
+    std::vector<std::unique_ptr<CountingHost>> servers;
+    for (int h = 0; h < hosts; ++h) {
+        const std::string address = "127.0.0." + std::to_string(h + 1);
+        servers.push_back(std::make_unique<CountingHost>(address.c_str(), allNow, allMax, 150));
+        QVERIFY2(servers.back()->ok, address.c_str());
+    }
+    // The first half of the pages on the first host, the rest dealt out over all hosts.
+    QStringList urls;
+    for (int i = 0; i < pages; ++i) {
+        const int h = i < pages / 2 ? 0 : i % hosts;
+        urls.append(servers[size_t(h)]->server.url(QStringLiteral("/p/%1").arg(i + 1)));
+    }
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("many"));
+    FetchProgress progress;
+    progress.reset();
+    const FetchSummary summary = fetchResultPages(urls, QString(), folder, jobs, progress, quickOptions());
+    QCOMPARE(summary.stored, pages);
+    QCOMPARE(progress.pagesDone(), pages);
+    for (const auto &server : servers)
+        QVERIFY2(server->hostMax <= kMaxFetchesPerHost, qPrintable(QString::number(server->hostMax)));
+    QVERIFY2(allMax <= jobs, qPrintable(QString::number(allMax)));
+    // The downloads did overlap: the limits are reached, not just kept.
+    QCOMPARE(servers[0]->hostMax.load(), qMin(jobs, kMaxFetchesPerHost));
+
+    // The same files as one download after another.
+    const QString one = dir.filePath(QStringLiteral("one"));
+    fetchResultPages(urls, QString(), one, 1, progress, quickOptions());
+    QCOMPARE(folderContents(folder), folderContents(one));
+    QCOMPARE(folderContents(one).size(), pages);
+}
+
+void TestPageFetcher::stopSkipsAndAborts_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("several at a time") << 3;
+}
+
+void TestPageFetcher::stopSkipsAndAborts()
+{
+    // Pages 1 and 2 answer at once, page 3 never does; the stop comes while page 3 is under way.
+    QFETCH(int, jobs);
+    QStringList urls{m_server.url(QStringLiteral("/slow/1")), m_server.url(QStringLiteral("/slow/2")),
+                     m_server.url(QStringLiteral("/hang")), m_server.url(QStringLiteral("/slow/4")),
+                     m_server.url(QStringLiteral("/slow/5"))};
+    StopFlag stop;
+    FetchOptions options = quickOptions();
+    options.http.timeoutMs = 60000; // only the stop ends the hanging page
+    options.http.stop = &stop;
+    QTemporaryDir dir;
+    FetchProgress progress;
+    progress.reset();
+    const int hangsBefore = m_hangHits.load();
+    std::thread stopper([&] {
+        while (m_hangHits.load() == hangsBefore)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.stop();
+    });
+    const FetchSummary summary = fetchResultPages(urls, QString(), dir.path(), jobs, progress, options);
+    stopper.join();
+    const QMap<QString, QByteArray> files = folderContents(dir.path());
+    QVERIFY(files.contains(QStringLiteral("temp1.xml")));
+    QVERIFY(files.contains(QStringLiteral("temp2.xml")));
+    QVERIFY(!files.contains(QStringLiteral("temp3.xml")));
+    // Whatever was fetched alongside the hanging page is complete; the rest was left out.
+    QCOMPARE(summary.stored, files.size());
+    QCOMPARE(summary.stored + summary.notFetched, 5);
+    QVERIFY(summary.notFetched >= 1);
+    if (jobs == 1)
+        QCOMPARE(files.keys(), (QStringList{"temp1.xml", "temp2.xml"}));
 }
 
 void TestPageFetcher::connectivityOverride()
