@@ -3,9 +3,11 @@
 #include "pictures.h"
 
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <qdrawutil.h>
 
 namespace velmora {
 
@@ -33,6 +35,18 @@ void ImageButton::setStretched(bool stretched)
     update();
 }
 
+void ImageButton::setGrowable(bool growable)
+{
+    m_growable = growable;
+    update();
+}
+
+void ImageButton::setFadesWhenDisabled(bool fades)
+{
+    m_fadesWhenDisabled = fades;
+    update();
+}
+
 QSize ImageButton::sizeHint() const
 {
     if (m_pixmap.isNull())
@@ -45,13 +59,22 @@ void ImageButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_pixmap.isNull()) {
         // Locked controls fade, except where a picture of its own shows the locked state.
-        if (!isEnabled() && !m_file.contains(QLatin1String("_disable")))
+        if (!isEnabled() && m_fadesWhenDisabled && !m_file.contains(QLatin1String("_disable")))
             painter.setOpacity(0.55);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretched);
-        if (m_stretched)
+        const QSize own = sizeHint();
+        if (m_stretched) {
             painter.drawPixmap(rect(), m_pixmap);
-        else
+        } else if (m_growable && size() != own && width() >= own.width() && height() >= own.height()) {
+            // Everything but one column and one row near the far edges is drawn at its own size.
+            constexpr int kEdge = 8;
+            const int right = qMin(kEdge, own.width() - 1);
+            const int bottom = qMin(kEdge, own.height() - 1);
+            const QMargins keep(own.width() - right - 1, own.height() - bottom - 1, right, bottom);
+            qDrawBorderPixmap(&painter, rect(), keep, m_pixmap);
+        } else {
             painter.drawPixmap(QPoint(0, 0), m_pixmap);
+        }
         painter.setOpacity(1.0);
     }
     if (hasFocus()) {

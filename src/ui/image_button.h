@@ -26,6 +26,14 @@ public:
     // top-left corner.
     void setStretched(bool stretched);
 
+    // A growable picture fills a control larger than itself by repeating the column and the row
+    // just inside its right and bottom edges, so text and rounded corners keep their shape.
+    void setGrowable(bool growable);
+
+    // Whether the picture fades while the control is disabled (the default). A control that
+    // keeps its look when locked, such as the title bar, turns this off.
+    void setFadesWhenDisabled(bool fades);
+
     QSize sizeHint() const override;
 
 signals:
@@ -43,6 +51,8 @@ private:
     QString m_file;
     QPixmap m_pixmap;
     bool m_stretched = false;
+    bool m_growable = false;
+    bool m_fadesWhenDisabled = true;
 };
 
 } // namespace velmora

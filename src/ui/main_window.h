@@ -103,6 +103,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -182,6 +183,9 @@ private:
     bool m_syncingKeyword = false;
     QPoint m_dragOffset;
     bool m_manualDrag = false;
+    QPoint m_titlePressAt; // global pointer position of a press on the title bar
+    bool m_titlePressed = false;
+    QRect m_normalGeometry; // where the window was before it was maximised
 
     // Controls, by their names in the window's design.
     QLabel *m_lblFormCaptionForTaskbar = nullptr;

@@ -4,8 +4,10 @@
 #include "main_window.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 namespace velmora {
@@ -150,8 +152,15 @@ void MainWindow::ToggleWindowLayout()
     // The window's state decides, not LayoutMaximized; both change together.
     if (isMaximized()) {
         showNormal();
+        if (m_normalGeometry.isValid())
+            setGeometry(m_normalGeometry);
         applyLayout(false);
     } else {
+        m_normalGeometry = geometry();
+        // Where no window manager maximises the window, it takes the available screen itself; a
+        // window manager maximises it to the same area.
+        if (const QScreen *screen = this->screen())
+            setGeometry(screen->availableGeometry());
         showMaximized();
         applyLayout(true);
     }
@@ -168,25 +177,40 @@ bool MainWindow::titleBarEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
+        // A press only arms the move: a tap that does not travel leaves the window where it is.
         auto *mouse = static_cast<QMouseEvent *>(event);
-        // Any button starts the system's own move, as a press on a caption would.
-        QWindow *window = windowHandle();
-        if (window && window->startSystemMove())
-            return true;
-        // No window manager to hand the move to: follow the pointer ourselves.
-        m_manualDrag = true;
-        m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        m_titlePressed = true;
+        m_manualDrag = false;
+        m_titlePressAt = mouse->globalPosition().toPoint();
         return true;
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_manualDrag && mouse->buttons() != Qt::NoButton) {
-            move(mouse->globalPosition().toPoint() - m_dragOffset);
+        if (mouse->buttons() == Qt::NoButton) {
+            m_titlePressed = false;
+            m_manualDrag = false;
+            return false; // the button reports the pointer move
+        }
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (m_manualDrag) {
+            move(at - m_dragOffset);
             return true;
         }
-        return false; // the button reports the pointer move
+        if (!m_titlePressed || (at - m_titlePressAt).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        // The pointer travelled with the button held: the system's own move takes over.
+        m_titlePressed = false;
+        QWindow *window = windowHandle();
+        if (window && window->startSystemMove())
+            return true;
+        // No window manager to hand the move to: follow the pointer from where it was pressed.
+        m_manualDrag = true;
+        m_dragOffset = m_titlePressAt - frameGeometry().topLeft();
+        move(at - m_dragOffset);
+        return true;
     }
     case QEvent::MouseButtonRelease:
+        m_titlePressed = false;
         m_manualDrag = false;
         return true;
     default:

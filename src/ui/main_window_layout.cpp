@@ -10,6 +10,7 @@
 #include "workspace/workspace.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,8 @@ void MainWindow::buildControls()
     m_imgTitleBar = imageButton(QStringLiteral("imgTitleBar"), QStringLiteral("Title bar"), false,
                                 QStringLiteral("title_bar.gif"), true);
     m_imgTitleBar->installEventFilter(this);
+    // Locked during a run, the title bar stops moving the window but keeps its look.
+    m_imgTitleBar->setFadesWhenDisabled(false);
     m_imgTitleBarLogo = imageButton(QStringLiteral("imgTitleBarLogo"), QStringLiteral("Velmora"), false,
                                     QStringLiteral("title_logo.gif"), true);
     m_imgTitleBarLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -188,12 +191,16 @@ void MainWindow::buildControls()
     m_progressBar1->setValue(0);
     m_progressBar1->setTextVisible(false);
     m_progressBar1->hide();
+    // The bar moves one step per tick, too little for QProgressBar to repaint by itself; a
+    // sibling's repaint of one row would otherwise count as the bar's and leave it empty.
+    connect(m_progressBar1, &QProgressBar::valueChanged, m_progressBar1, qOverload<>(&QWidget::update));
     m_lblProgressBar = label(QStringLiteral("lblProgressBar"), QString(), false);
     m_lblProgressBar->setFont(verdana(6.75));
 
     // Work area.
     m_imgBackGround = imageButton(QStringLiteral("ImgBackGround"), QStringLiteral("Background"), false,
-                                  QStringLiteral("background.gif"), true);
+                                  QStringLiteral("background.gif"));
+    m_imgBackGround->setGrowable(true);
     m_imgTopicsForArticle =
         imageButton(QStringLiteral("imgTopicsForArticle"), QStringLiteral("Topics for the article"), false,
                     QStringLiteral("topics_for_article.gif"));
@@ -281,6 +288,10 @@ void MainWindow::buildControls()
 
     // Pointer moves over the background restore the other buttons' pictures.
     m_imgBackGround->lower();
+    // The pictures that grow with a larger maximised window.
+    for (ImageButton *growable :
+         {m_imgMenuBar, m_imgTopicsForArticle, m_imgSentencesOnTopic, m_imgFullSentence, m_imgViewText})
+        growable->setGrowable(true);
     m_publishButtons = {m_imgPublishToWord, m_imgPublishToNotepad, m_imgPublishToWordpad,
                         m_imgCopyToClipBoard};
     m_menuButtons = {m_imgNewProject, m_imgOpenProject,     m_imgSaveProject,
@@ -327,16 +338,23 @@ void MainWindow::buildMenus()
         OptionsMenu::Item::Dutch,     OptionsMenu::Item::Indonesian, OptionsMenu::Item::Finnish,
         OptionsMenu::Item::Norwegian,
     };
+    // Each submenu is one exclusive choice: radio marks rather than tick boxes.
+    auto *languageGroup = new QActionGroup(m_mnuOptionsLanguage);
+    languageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (OptionsMenu::Item item : languages) {
         QAction *action = m_mnuOptionsLanguage->addAction(OptionsMenu::caption(item));
         action->setCheckable(true);
+        action->setActionGroup(languageGroup);
         m_optionActions.insert(action, item);
     }
     const OptionsMenu::Item results[] = {OptionsMenu::Item::Results50, OptionsMenu::Item::Results100,
                                          OptionsMenu::Item::ResultsMaximum};
+    auto *resultsGroup = new QActionGroup(m_mnuOptionsNumberOfResults);
+    resultsGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (OptionsMenu::Item item : results) {
         QAction *action = m_mnuOptionsNumberOfResults->addAction(OptionsMenu::caption(item));
         action->setCheckable(true);
+        action->setActionGroup(resultsGroup);
         m_optionActions.insert(action, item);
     }
 
@@ -407,6 +425,9 @@ void MainWindow::applyStartLayout()
     place(m_shapeProgressBar, 11380, 2340, 2565, 285);
     place(m_progressBar1, 11400, 2350, 2535, 255);
     place(m_lblProgressBar, 11400, 2600, 2535, 255);
+    // The status text starts right under the bar: a label over the bar's last row would repaint
+    // that row on every text change and hide that the rest of the bar needs painting.
+    m_lblProgressBar->move(m_lblProgressBar->x(), m_progressBar1->geometry().bottom() + 1);
     place(m_imgBackGround, 240, 2880, 13800, 6585);
     place(m_imgTopicsForArticle, 480, 3240, 2505, 450);
     place(m_shapelvSubTopicKeyword, 495, 3690, 2475, 4755);
@@ -432,44 +453,149 @@ void MainWindow::applyStartLayout()
     place(m_imgCopyToClipBoard, 12600, 8160, 1080, 1050);
 }
 
+namespace {
+
+// The maximised layout's positions are made for a 1024x768 screen. On a larger one the work
+// area's three columns share the extra width (subtopics a quarter, sentences and preview the
+// rest in equal parts) and the sentence list takes two thirds of the extra height, the
+// full-sentence box the remaining third; the controls between them move along.
+struct Growth
+{
+    int dx = 0, dy = 0;
+    int subtopics = 0, sentences = 0, preview = 0;
+    int sentenceList = 0, fullSentence = 0;
+};
+
+const QSize kMaximisedBase(1024, 768);
+
+Growth growthFor(const QSize &window)
+{
+    Growth g;
+    g.dx = qMax(0, window.width() - kMaximisedBase.width());
+    g.dy = qMax(0, window.height() - kMaximisedBase.height());
+    g.subtopics = g.dx / 4;
+    g.sentences = (g.dx - g.subtopics) / 2;
+    g.preview = g.dx - g.subtopics - g.sentences;
+    g.sentenceList = g.dy * 2 / 3;
+    g.fullSentence = g.dy - g.sentenceList;
+    return g;
+}
+
+// Moves and resizes by whole pixels.
+void shift(QWidget *widget, int dLeft, int dTop, int dWidth = 0, int dHeight = 0)
+{
+    widget->setGeometry(widget->x() + dLeft, widget->y() + dTop, widget->width() + dWidth,
+                        widget->height() + dHeight);
+}
+
+// A frame drawn around a control: as far outside it at the bottom as at the top, so the
+// control never covers the frame's bottom line.
+void encloseBelow(QFrame *frame, QWidget *inside)
+{
+    const int margin = inside->y() - frame->y();
+    frame->resize(frame->width(), inside->height() + 2 * margin);
+}
+
+} // namespace
+
 void MainWindow::applyLayout(bool maximised)
 {
     const int m = maximised ? 1 : 0;
     auto pick = [m](int normal, int max) { return m ? max : normal; };
+    const Growth g = maximised ? growthFor(size()) : Growth{};
 
+    // The start layout's places of the controls that only the grown layout moves.
+    place(m_imgTopicsForArticle, 480, 3240, 2505, 450);
+    place(m_shapelvSubTopicKeyword, 495, 3690, 2475, 4755);
+    place(m_lvSubTopicKeyword, 525, 3720, 2430, 4695);
+    place(m_txtAddCustomSubTopic, 480, 8880, 2000, 260);
+    place(m_imgAddCustomSubTopic, 2560, 8840, 375, 330);
+    place(m_imgSentencesOnTopic, 3240, 3240, 4665, 450);
+    place(m_lstSentence, 3250, 3680, 4640, 2955);
+    place(m_imgFullSentence, 3240, 7600, 4665, 285);
+    place(m_shapeFullSentence, 3250, 7890, 4635, 825);
+    place(m_rtbCompleteSentence, 3285, 7920, 4575, 780);
+    place(m_lblSourceUrl, 3220, 8880, 1335, 255);
+    place(m_txtGetURLSentence, 4440, 8880, 4500, 555);
+    place(m_imgtransferSelected, 8250, 4935, 465, 435);
+    place(m_lblMoveSelectedSentences, 8040, 5520, 975, 735);
+    place(m_imgViewText, 9105, 3255, 4635, 450);
+    place(m_shapeSStab, 9120, 3700, 4600, 4360);
+    place(m_rtbTextPreview, 9135, 3720, 4560, 4340);
+
+    // Title bar, caption buttons, web links and the progress display: right-aligned.
     setWidth(m_imgTitleBar, pick(14250, 15330));
+    shift(m_imgTitleBar, 0, 0, g.dx);
     setLeft(m_imgMinimizeButton, pick(13500, 14580));
     setLeft(m_imgMinMaxButton, pick(13755, 14830));
     setLeft(m_imgCrossButton, pick(14010, 15090));
     setLeft(m_imgWWWWebsite, pick(11760, 12720));
     setLeft(m_imgOnlineSupport, pick(12840, 13800));
     showAutoSized(m_imgMenuBar, m ? QStringLiteral("btn_bg_max.gif") : QStringLiteral("btn_bg_min.gif"));
+    shift(m_imgMenuBar, 0, 0, g.dx);
     setLeft(m_lblProgressBarStatus, pick(11400, 12480));
     setLeft(m_shapeProgressBar, pick(11380, 12480));
     setLeft(m_lblProgressBar, pick(11400, 12500));
     setLeft(m_progressBar1, pick(11400, 12500));
+    for (QWidget *right :
+         {static_cast<QWidget *>(m_imgMinimizeButton), static_cast<QWidget *>(m_imgMinMaxButton),
+          static_cast<QWidget *>(m_imgCrossButton), static_cast<QWidget *>(m_imgWWWWebsite),
+          static_cast<QWidget *>(m_imgOnlineSupport), static_cast<QWidget *>(m_lblProgressBarStatus),
+          static_cast<QWidget *>(m_shapeProgressBar), static_cast<QWidget *>(m_lblProgressBar),
+          static_cast<QWidget *>(m_progressBar1)})
+        shift(right, g.dx, 0);
+
     setWidth(m_imgBackGround, pick(13800, 14865));
     setHeight(m_imgBackGround, pick(6585, 8100));
+    shift(m_imgBackGround, 0, 0, g.dx, g.dy);
+
+    // Subtopic column.
     setHeight(m_lvSubTopicKeyword, pick(4695, 6135));
-    setHeight(m_shapelvSubTopicKeyword, pick(4695, 6195));
+    shift(m_imgTopicsForArticle, 0, 0, g.subtopics);
+    shift(m_lvSubTopicKeyword, 0, 0, g.subtopics, g.dy);
+    shift(m_shapelvSubTopicKeyword, 0, 0, g.subtopics, g.dy);
+    encloseBelow(m_shapelvSubTopicKeyword, m_lvSubTopicKeyword);
+    setTop(m_lblAddACustomTopic, pick(8640, 10080));
+    setTop(m_txtAddCustomSubTopic, pick(8880, 10350));
+    setTop(m_imgAddCustomSubTopic, pick(8840, 10320));
+    shift(m_lblAddACustomTopic, 0, g.dy);
+    shift(m_txtAddCustomSubTopic, 0, g.dy, g.subtopics);
+    shift(m_imgAddCustomSubTopic, g.subtopics, g.dy);
+
+    // Sentence column.
+    const int sentencesLeft = g.subtopics;
     setHeight(m_lstSentence, pick(3630, 4080));
     setTop(m_imgFullSentence, pick(7600, 8160));
     setTop(m_rtbCompleteSentence, pick(7920, 8475));
     setHeight(m_rtbCompleteSentence, pick(780, 1620));
     setTop(m_shapeFullSentence, pick(7890, 8440));
     setHeight(m_shapeFullSentence, pick(825, 1665));
-    setTop(m_lblAddACustomTopic, pick(8640, 10080));
-    setTop(m_txtAddCustomSubTopic, pick(8880, 10350));
-    setTop(m_imgAddCustomSubTopic, pick(8840, 10320));
     setTop(m_lblSourceUrl, pick(8880, 10440));
     setTop(m_txtGetURLSentence, pick(8880, 10440));
+    shift(m_imgSentencesOnTopic, sentencesLeft, 0, g.sentences);
+    shift(m_lstSentence, sentencesLeft, 0, g.sentences, g.sentenceList);
+    shift(m_imgFullSentence, sentencesLeft, g.sentenceList, g.sentences);
+    shift(m_shapeFullSentence, sentencesLeft, g.sentenceList, g.sentences, g.fullSentence);
+    shift(m_rtbCompleteSentence, sentencesLeft, g.sentenceList, g.sentences, g.fullSentence);
+    shift(m_lblSourceUrl, sentencesLeft, g.dy);
+    shift(m_txtGetURLSentence, sentencesLeft, g.dy, g.sentences);
+
+    // The transfer arrow between the sentence list and the preview.
+    const int previewLeft = g.subtopics + g.sentences;
     setTop(m_imgtransferSelected, 4935);
     setTop(m_lblMoveSelectedSentences, 5520);
+    shift(m_imgtransferSelected, previewLeft, 0);
+    shift(m_lblMoveSelectedSentences, previewLeft, 0);
+
+    // Preview column and the publishing buttons under it.
     setWidth(m_shapeSStab, pick(4600, 5680));
     setHeight(m_shapeSStab, pick(4360, 5625));
     showAutoSized(m_imgViewText, m ? QStringLiteral("viewTextMax.gif") : QStringLiteral("viewTextMin.gif"));
     setWidth(m_rtbTextPreview, pick(4560, 5620));
     setHeight(m_rtbTextPreview, pick(4340, 5580));
+    shift(m_imgViewText, previewLeft, 0, g.preview);
+    shift(m_shapeSStab, previewLeft, 0, g.preview, g.dy);
+    shift(m_rtbTextPreview, previewLeft, 0, g.preview, g.dy);
 
     struct PublishPlace
     {
@@ -483,10 +609,22 @@ void MainWindow::applyLayout(bool maximised)
         {m_imgPublishToWordpad, {11440, 12120}, {8160, 9480}},
         {m_imgCopyToClipBoard, {12600, 13560}, {8160, 9480}},
     };
-    for (const PublishPlace &p : publish) {
-        p.button->move(twips(p.left[m]), twips(p.top[m]));
+    const int publishCount = int(std::size(publish));
+    for (int i = 0; i < publishCount; ++i) {
+        const PublishPlace &p = publish[i];
+        // Spread evenly along the grown preview.
+        p.button->move(twips(p.left[m]) + previewLeft + g.preview * i / (publishCount - 1),
+                       twips(p.top[m]) + g.dy);
         showAutoSized(p.button, m_hover.value(p.button).normal[m]);
     }
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The window manager (or the program itself) gave the maximised window its size.
+    if (isMaximized())
+        applyLayout(true);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)

@@ -13,8 +13,11 @@ namespace velmora {
 
 namespace {
 
-// Each slide step moves the notice by 30 twips.
-const int kStep = twips(30);
+// The slides move the notice 60 twips (4 pixels) every 15 milliseconds: 25 steps, about 0.4
+// seconds each way, slow enough to be seen as a slide rather than a jump. It ends where steps of
+// 30 twips end, its bottom edge 30 twips above the bottom of the screen.
+const int kStep = twips(60);
+constexpr int kStepIntervalMs = 15;
 
 } // namespace
 
@@ -42,9 +45,9 @@ SearchCompleteNotice::SearchCompleteNotice(QWidget *parent)
     m_lblText->setGeometry(twipsRect(720, 360, 2895, 375));
     m_lblText->installEventFilter(this);
 
-    m_timer1.setInterval(1);
+    m_timer1.setInterval(kStepIntervalMs);
     m_timer2.setInterval(5000);
-    m_timer3.setInterval(1);
+    m_timer3.setInterval(kStepIntervalMs);
     m_timer2.setSingleShot(false);
     connect(&m_timer1, &QTimer::timeout, this, &SearchCompleteNotice::slideUp);
     connect(&m_timer2, &QTimer::timeout, this, &SearchCompleteNotice::pauseOver);

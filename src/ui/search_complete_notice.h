@@ -23,8 +23,8 @@ public:
     Phase phase() const { return m_phase; }
     int hiddenTop() const { return m_hiddenTop; }
 
-    // Lets tests run the slides without waiting for real time: the step interval (1 ms as
-    // designed) and the pause (5000 ms).
+    // Lets tests run the slides without waiting for real time: the step interval (15 ms) and
+    // the pause (5000 ms).
     void setIntervals(int stepMs, int pauseMs);
 
 signals:

@@ -12,6 +12,7 @@
 #include "workspace/sentence_list.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -86,7 +87,7 @@ void TestMainWindow::startLayout_data()
     row("lblProgressBarStatus", 11400, 2100, 2175, 195);
     row("shapeProgressBar", 11380, 2340, 2565, 285);
     row("ProgressBar1", 11400, 2350, 2535, 255);
-    row("lblProgressBar", 11400, 2600, 2535, 255);
+    row("lblProgressBar", 11400, 2610, 2535, 255); // right under the bar, not over its last row
     row("ImgBackGround", 240, 2880, 13800, 6585);
     row("imgTopicsForArticle", 480, 3240, 2505, 450);
     row("shapelvSubTopicKeyword", 495, 3690, 2475, 4755);
@@ -187,7 +188,7 @@ void TestMainWindow::toggleLayout_data()
     row("ImgBackGround", "width", 13800, 14865);
     row("ImgBackGround", "height", 6585, 8100);
     row("lvSubTopicKeyword", "height", 4695, 6135);
-    row("shapelvSubTopicKeyword", "height", 4695, 6195);
+    row("shapelvSubTopicKeyword", "height", 4755, 6195); // the list never covers the frame's bottom line
     row("lstSentence", "height", 3630, 4080);
     row("imgFullSentence", "top", 7600, 8160);
     row("rtbCompleteSentence", "top", 7920, 8475);
@@ -497,7 +498,9 @@ void TestMainWindow::optionMenusAtTheirButtons()
     };
     QCOMPARE(checked(f.window->languageMenu()), QStringList{QStringLiteral(" English")});
     QCOMPARE(checked(f.window->resultsMenu()), QStringList{QStringLiteral(" Maximum")});
-    QCOMPARE(f.window->resultsMenu()->actions().size(), 3);
+    // The three limits, then "Search Service..." below a separator.
+    QCOMPARE(f.window->resultsMenu()->actions().size(), 5);
+    QCOMPARE(f.window->resultsMenu()->actions().constLast(), f.window->searchServiceAction());
     QCOMPARE(f.window->languageMenu()->actions().size(), 10);
 
     auto *button = f.control("imgSentencesPerSearch");
@@ -726,5 +729,13 @@ void TestMainWindow::runsThatEndEarlyOrFailUnlock()
     QCOMPARE(f.ws.sentences.count(), 0);
 }
 
-QTEST_MAIN(TestMainWindow)
+int main(int argc, char **argv)
+{
+    // The maximised layout's positions are those of a 1024x768 screen.
+    velmora::test::useOffscreenScreens({QSize(1024, 768)});
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_main_window.moc"

@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace velmora::test {
@@ -29,6 +33,32 @@ QString usePrivateHome()
         qputenv("XDG_RUNTIME_DIR", (path + QStringLiteral("/run")).toUtf8());
     }
     return home.path();
+}
+
+void useOffscreenScreens(const QList<QSize> &sizes)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/velmora-screens-XXXXXX.json"));
+    if (!config.open())
+        return;
+    QJsonArray screens;
+    int x = 0;
+    for (const QSize &size : sizes) {
+        screens.append(QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height())},
+            {QStringLiteral("x"), x},
+            {QStringLiteral("y"), 0},
+            {QStringLiteral("width"), size.width()},
+            {QStringLiteral("height"), size.height()},
+        });
+        x += size.width();
+    }
+    const QJsonObject settings{{QStringLiteral("screens"), screens},
+                               {QStringLiteral("windowFrameMargins"), false}};
+    config.write(QJsonDocument(settings).toJson());
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
 }
 
 Gateway::Gateway()

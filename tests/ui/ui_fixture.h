@@ -8,7 +8,9 @@
 
 #include "workspace/workspace.h"
 
+#include <QList>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -21,6 +23,10 @@ namespace velmora::test {
 // Points HOME and the XDG folders at a temporary folder for the life of the process, so no
 // test reads or writes the real user's settings. Call before the first window is made.
 QString usePrivateHome();
+
+// On the offscreen platform, puts screens of the given sizes side by side in place of its one
+// screen, each named "<width>x<height>". Call in main() before the application object is made.
+void useOffscreenScreens(const QList<QSize> &sizes);
 
 // velmora-searchd from the build folder, serving the demo corpus on a free loopback port.
 class Gateway
