@@ -54,7 +54,7 @@ QString errorXml(const QString &message)
 {
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Message>%1</Message></Error>\n")
-        .arg(xmlEscape(message));
+        .arg(xmlEscape(withoutControlCharacters(message)));
 }
 
 // The Host header as the client sent it, when it is a plain host[:port]; anything else gives
