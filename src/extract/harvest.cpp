@@ -49,41 +49,15 @@ QString foldedKey(const QString &text)
 constexpr qsizetype kMaxCandidateLength = 50;
 
 // Removes the items at the given ascending positions. A few removals go one by one; many are
-// done by rebuilding the list once, keeping the used markers and the selection.
+// done in one pass, which keeps the used markers and the selection.
 void removeSubtopics(SubtopicList &list, const QList<int> &positions)
 {
-    if (positions.isEmpty())
-        return;
     if (positions.size() <= 32) {
         for (auto it = positions.crbegin(); it != positions.crend(); ++it)
             list.removeAt(*it);
         return;
     }
-    struct Kept
-    {
-        QString text;
-        bool used;
-    };
-    QList<Kept> kept;
-    kept.reserve(list.count() - positions.size());
-    int selected = -1;
-    int next = 0;
-    for (int i = 0; i < list.count(); ++i) {
-        if (next < positions.size() && positions.at(next) == i) {
-            ++next;
-            continue;
-        }
-        if (i == list.selected())
-            selected = int(kept.size());
-        kept.append(Kept{list.text(i), list.isUsed(i)});
-    }
-    list.clear();
-    for (int i = 0; i < kept.size(); ++i) {
-        list.append(kept.at(i).text);
-        if (kept.at(i).used)
-            list.setUsed(i, true);
-    }
-    list.setSelected(selected);
+    list.removeRowsAt(positions);
 }
 
 } // namespace

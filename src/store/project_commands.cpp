@@ -62,6 +62,7 @@ void newProject(Workspace &ws)
     ws.subtopics.clear();
     ws.sentences.clear();
     ws.setKeyword(QString());
+    ws.setCustomSubtopic(QString());
     ws.setSourceLabel(QString());
     ws.setSourceLabelHand(false);
     ws.setCompleteSentence(QString());
@@ -130,6 +131,8 @@ void openProjectCommand(Workspace &ws, UserPrompts &prompts)
     }
     newProject(ws);
     applyProjectData(ws, data);
+    // The list is filled: its first entry is the selected subtopic.
+    ws.subtopics.selectFirst();
 }
 
 void saveProjectCommand(Workspace &ws, UserPrompts &prompts)

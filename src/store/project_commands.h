@@ -8,8 +8,9 @@ class Workspace;
 // The file commands of the main window and the save question that other commands ask before
 // they discard the workspace. Messages and file dialogs go through `prompts`.
 
-// Clears the workspace: subtopics, sentence rows with their addresses, keyword box, source
-// label, full-sentence box and article preview. The project path and the flags stay.
+// Clears the workspace: subtopics, sentence rows with their addresses, keyword box,
+// custom-subtopic box, source label, full-sentence box and article preview. The project path
+// and the flags stay.
 void newProject(Workspace &ws);
 
 // The save question "Do you want to save the changes to the Project?", asked again until the
@@ -23,9 +24,9 @@ void newProjectCommand(Workspace &ws);
 void newProjectButton(Workspace &ws, UserPrompts &prompts);
 
 // Open Project: the save question when there are rows, the Open dialog, then the file is read
-// into a cleared workspace. A name that is no file gives "No project with this name exists.";
-// a file that cannot be read as a project gives a message and leaves the workspace (and the
-// project path) as they were.
+// into a cleared workspace, whose first subtopic is then selected. A name that is no file gives
+// "No project with this name exists."; a file that cannot be read as a project gives a message
+// and leaves the workspace (and the project path) as they were.
 void openProjectCommand(Workspace &ws, UserPrompts &prompts);
 
 // Save Project: writes to the project path without asking, or asks for a name with the Save

@@ -208,11 +208,8 @@ void applyProjectData(Workspace &ws, const ProjectData &data)
     if (data.hasKeyword)
         ws.setKeyword(data.keyword);
 
-    QList<SentenceList::Row> rows;
-    rows.reserve(data.sentences.size());
-    for (qsizetype i = 0; i < data.sentences.size(); ++i)
-        rows.append(SentenceList::Row{data.sentences.at(i), data.urls.value(i), false, 0});
-    ws.sentences.append(rows);
+    // SentenceUrls is kept as the file has it, whether it holds fewer or more entries than rows.
+    ws.sentences.append(data.sentences, data.urls);
     StripeSentenceList(ws.sentences);
 
     ws.setArticle(data.article);

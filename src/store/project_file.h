@@ -50,9 +50,9 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
 bool readProjectFile(const QString &path, ProjectData *out, QString *errorMessage = nullptr);
 
 // Appends the project's contents to the workspace as opening a project does: subtopics and
-// sentence rows (with their addresses) are added after what is there, the keyword box takes the
-// project's keyword when the file holds one, the article preview takes the project's article,
-// and the rows are re-coloured.
+// sentence rows (with SentenceUrls as the file has it) are added after what is there, the
+// keyword box takes the project's keyword when the file holds one, the article preview takes
+// the project's article, and the rows are re-coloured.
 void applyProjectData(Workspace &ws, const ProjectData &data);
 
 // Reads the project file at `path` into the workspace (adding to what it holds; the Open

@@ -65,14 +65,15 @@ void sentenceRowClicked(Workspace &ws)
 
     ws.sentencesTicked = false;
 
-    // A row without an address (a project file with fewer addresses than sentences) shows
-    // the bare scheme, and the tool tip keeps the address shown before.
-    const QString url = current ? list.url(row) : QString();
-    if (url.isEmpty()) {
-        ws.setSourceLabel(QStringLiteral("http://"));
-    } else {
+    // A row without an entry in SentenceUrls (a project file with fewer addresses than
+    // sentences) shows the bare scheme, and the tool tip keeps the address shown before. An
+    // entry that exists but is empty shows as it is: empty caption and tool tip.
+    if (current && list.hasUrl(row)) {
+        const QString url = list.url(row);
         ws.setSourceLabel(url);
         ws.setSourceLabelToolTip(url);
+    } else {
+        ws.setSourceLabel(QStringLiteral("http://"));
     }
     ws.setSourceLabelHand(true);
 

@@ -11,8 +11,8 @@ class UserPrompts;
 class Workspace;
 
 // The commands of the sentence list. Every command that changes ticks or rows re-colours the
-// list (stripes by position, ticked rows highlighted), and rows carry their own source address,
-// so the addresses stay parallel to the rows through all of them.
+// list (stripes by position, ticked rows highlighted); removing rows removes their entries of
+// SentenceUrls with them.
 
 // Unticks every row and re-colours the list.
 void untickAllSentences(SentenceList &list);

@@ -10,24 +10,34 @@ QStringList SentenceList::texts() const
 {
     QStringList out;
     out.reserve(m_rows.size());
-    for (const Row &r : m_rows)
+    for (const Item &r : m_rows)
         out.append(r.text);
     return out;
 }
 
-QStringList SentenceList::urls() const
+void SentenceList::insertUrlsAt(int firstRow, const QStringList &urls)
 {
-    QStringList out;
-    out.reserve(m_rows.size());
-    for (const Row &r : m_rows)
-        out.append(r.url);
-    return out;
+    if (urls.isEmpty())
+        return;
+    while (m_urls.size() < firstRow)
+        m_urls.append(QString());
+    if (m_urls.size() == firstRow) {
+        m_urls.append(urls);
+        return;
+    }
+    // Rare: more addresses than rows (a hand-made project file); keep the surplus after the new.
+    QStringList merged = m_urls.mid(0, firstRow);
+    merged.append(urls);
+    merged.append(m_urls.mid(firstRow));
+    m_urls = std::move(merged);
 }
 
 void SentenceList::append(const QString &text, const QString &url)
 {
-    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
-    m_rows.append(Row{text, url, false, 0});
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first);
+    m_rows.append(Item{text, false, 0});
+    insertUrlsAt(first, QStringList{url});
     endInsertRows();
 }
 
@@ -35,9 +45,31 @@ void SentenceList::append(const QList<Row> &rows)
 {
     if (rows.isEmpty())
         return;
-    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + rows.size() - 1);
-    m_rows.append(rows);
+    const int first = int(m_rows.size());
+    QStringList urls;
+    urls.reserve(rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (const Row &r : rows) {
+        m_rows.append(Item{r.text, r.ticked, r.colour});
+        urls.append(r.url);
+    }
+    insertUrlsAt(first, urls);
     endInsertRows();
+}
+
+void SentenceList::append(const QStringList &texts, const QStringList &urls)
+{
+    const int first = int(m_rows.size());
+    if (!texts.isEmpty()) {
+        beginInsertRows(QModelIndex(), first, first + int(texts.size()) - 1);
+        m_rows.reserve(m_rows.size() + texts.size());
+        for (const QString &text : texts)
+            m_rows.append(Item{text, false, 0});
+    }
+    insertUrlsAt(first, urls);
+    if (!texts.isEmpty())
+        endInsertRows();
 }
 
 void SentenceList::removeAt(int index)
@@ -46,6 +78,8 @@ void SentenceList::removeAt(int index)
         return;
     beginRemoveRows(QModelIndex(), index, index);
     m_rows.removeAt(index);
+    if (index < m_urls.size())
+        m_urls.removeAt(index);
     endRemoveRows();
     if (m_currentRow >= m_rows.size())
         setCurrentRow(m_rows.isEmpty() ? -1 : m_rows.size() - 1);
@@ -59,17 +93,24 @@ void SentenceList::removeRowsAt(QList<int> indexes)
     if (indexes.isEmpty())
         return;
     beginResetModel();
-    QList<Row> kept;
+    QList<Item> kept;
     kept.reserve(m_rows.size() - indexes.size());
+    QStringList keptUrls;
+    keptUrls.reserve(m_urls.size());
     int next = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
+    for (int i = 0; i < m_urls.size() || i < m_rows.size(); ++i) {
+        // Each removed row takes its own address along, where it has one.
         if (next < indexes.size() && indexes[next] == i) {
             ++next;
             continue;
         }
-        kept.append(std::move(m_rows[i]));
+        if (i < m_rows.size())
+            kept.append(std::move(m_rows[i]));
+        if (i < m_urls.size())
+            keptUrls.append(std::move(m_urls[i]));
     }
     m_rows = std::move(kept);
+    m_urls = std::move(keptUrls);
     endResetModel();
     if (m_currentRow >= m_rows.size())
         setCurrentRow(m_rows.isEmpty() ? -1 : m_rows.size() - 1);
@@ -79,6 +120,7 @@ void SentenceList::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_urls.clear();
     endResetModel();
     setCurrentRow(-1);
 }
@@ -120,7 +162,7 @@ QVariant SentenceList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const Row &r = m_rows.at(index.row());
+    const Item &r = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return r.text;
@@ -129,7 +171,7 @@ QVariant SentenceList::data(const QModelIndex &index, int role) const
     case ColourRole:
         return r.colour;
     case UrlRole:
-        return r.url;
+        return url(index.row());
     default:
         return {};
     }

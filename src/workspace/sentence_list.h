@@ -7,15 +7,18 @@
 
 namespace velmora {
 
-// The sentence list with its parallel list of source addresses. Row k (0-based) has its
-// address at SentenceUrls entry k + 1; every change of rows changes the addresses with them,
-// so the two can never drift apart.
+// The sentence list with its list of source addresses, SentenceUrls. Row k (0-based) has its
+// address at SentenceUrls entry k + 1. The addresses are a list of their own, kept as they came:
+// a project file may hold fewer or more of them than rows, and saving writes back exactly what
+// was read. Commands that add or remove rows add or remove the matching entries (where they
+// exist), so rows keep their own addresses.
 class SentenceList : public QAbstractListModel
 {
     Q_OBJECT
 public:
     enum Role { TickedRole = Qt::UserRole + 1, ColourRole, UrlRole };
 
+    // A row as it is appended: `url` is the address it brings, which goes to SentenceUrls.
     struct Row
     {
         QString text;
@@ -27,14 +30,22 @@ public:
     explicit SentenceList(QObject *parent = nullptr);
 
     int count() const { return m_rows.size(); }
-    const Row &row(int index) const { return m_rows.at(index); }
     QString text(int index) const { return m_rows.at(index).text; }
-    QString url(int index) const { return m_rows.at(index).url; }
     QStringList texts() const;
-    QStringList urls() const; // SentenceUrls, in row order
+    // Whether SentenceUrls has an entry for the row (it may be shorter than the rows).
+    bool hasUrl(int index) const { return index >= 0 && index < m_urls.size(); }
+    // The row's address; empty when the entry is empty or missing.
+    QString url(int index) const { return m_urls.value(index); }
+    const QStringList &urls() const { return m_urls; } // SentenceUrls, as kept
 
+    // Appending rows with addresses: the new addresses go to the entries of the new rows. Where
+    // SentenceUrls is shorter than the rows, empty entries fill the gap first; where it is longer,
+    // the surplus entries follow the new ones.
     void append(const QString &text, const QString &url);
     void append(const QList<Row> &rows);
+    // Appends rows with the given texts, and the given addresses as a list of their own (any
+    // count), as opening a project does.
+    void append(const QStringList &texts, const QStringList &urls);
     void removeAt(int index);
     // Removes the given rows (any order, duplicates ignored) in one pass.
     void removeRowsAt(QList<int> indexes);
@@ -56,7 +67,17 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    QList<Row> m_rows;
+    // Puts `urls` at the entries of rows about to be appended from position `firstRow` on.
+    void insertUrlsAt(int firstRow, const QStringList &urls);
+
+    struct Item
+    {
+        QString text;
+        bool ticked = false;
+        quint32 colour = 0;
+    };
+    QList<Item> m_rows;
+    QStringList m_urls;
     int m_currentRow = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "workspace/subtopic_list.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 SubtopicList::SubtopicList(QObject *parent) : QAbstractListModel(parent) {}
@@ -24,7 +26,9 @@ void SubtopicList::insert(int index, const QString &text)
     beginInsertRows(QModelIndex(), index, index);
     m_entries.insert(index, Entry{text, false});
     endInsertRows();
-    if (m_selected >= index)
+    if (m_entries.size() == 1)
+        setSelected(0);
+    else if (m_selected >= index)
         setSelected(m_selected + 1);
 }
 
@@ -39,6 +43,32 @@ void SubtopicList::removeAt(int index)
         setSelected(-1);
     else if (m_selected > index)
         setSelected(m_selected - 1);
+}
+
+void SubtopicList::removeRowsAt(QList<int> indexes)
+{
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    indexes.removeIf([this](int i) { return i < 0 || i >= m_entries.size(); });
+    if (indexes.isEmpty())
+        return;
+    beginResetModel();
+    QList<Entry> kept;
+    kept.reserve(m_entries.size() - indexes.size());
+    int selected = -1;
+    int next = 0;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (next < indexes.size() && indexes[next] == i) {
+            ++next;
+            continue;
+        }
+        if (i == m_selected)
+            selected = int(kept.size());
+        kept.append(std::move(m_entries[i]));
+    }
+    m_entries = std::move(kept);
+    endResetModel();
+    setSelected(selected);
 }
 
 void SubtopicList::clear()

@@ -7,7 +7,10 @@
 namespace velmora {
 
 // The subtopic list: one column "Sub Topic", entries with a text and an optional used marker,
-// at most one selected entry. Positions in this class are 0-based.
+// at most one selected entry. Positions in this class are 0-based. The commands rely on an
+// entry being selected whenever the list holds entries: the first entry added to an empty list
+// becomes selected, and whoever fills the list (a research run, opening a project) ends with
+// selectFirst().
 class SubtopicList : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,12 +33,17 @@ public:
     void append(const QString &text);
     void insert(int index, const QString &text);
     void removeAt(int index);
+    // Removes the entries at the given positions (any order, duplicates ignored) in one pass;
+    // the selection stays on its entry, or goes when that entry is removed.
+    void removeRowsAt(QList<int> indexes);
     void clear();
     void setText(int index, const QString &text);
     void setUsed(int index, bool used);
 
     int selected() const { return m_selected; } // -1 when none
     void setSelected(int index);
+    // Selects the first entry (none when the list is empty), as after the list is filled.
+    void selectFirst() { setSelected(m_entries.isEmpty() ? -1 : 0); }
 
     // QAbstractListModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

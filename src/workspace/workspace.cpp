@@ -10,6 +10,14 @@ void Workspace::setKeyword(const QString &text)
     emit keywordChanged();
 }
 
+void Workspace::setCustomSubtopic(const QString &text)
+{
+    if (customSubtopic == text)
+        return;
+    customSubtopic = text;
+    emit customSubtopicChanged();
+}
+
 void Workspace::setCompleteSentence(const QString &text)
 {
     if (completeSentence == text)

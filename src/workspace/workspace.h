@@ -23,6 +23,7 @@ public:
     SentenceList sentences;
 
     QString keyword;              // text of the keyword box
+    QString customSubtopic;       // text of the custom-subtopic box
     QString completeSentence;     // text of the full-sentence box
     QString sourceLabel;          // caption of the source label
     QString sourceLabelToolTip;   // tool tip of the source label: the address last shown
@@ -43,6 +44,7 @@ public:
     // Setters for the plain-text fields: assign and emit the matching signal when the value
     // changes. Commands use these so a bound window follows every change.
     void setKeyword(const QString &text);
+    void setCustomSubtopic(const QString &text);
     void setCompleteSentence(const QString &text);
     void setSourceLabel(const QString &caption);
     void setSourceLabelToolTip(const QString &toolTip);
@@ -52,6 +54,7 @@ public:
 signals:
     // Emitted by commands that change the plain-text fields above, so a window can refresh.
     void keywordChanged();
+    void customSubtopicChanged();
     void completeSentenceChanged();
     void sourceLabelChanged(); // caption, tool tip or pointer of the source label
     void articleChanged();

@@ -42,6 +42,7 @@ void fillWorkspace(Workspace &ws)
     ws.article = QStringLiteral("(Words  2 )\r\n\r\nIntro");
     ws.completeSentence = QStringLiteral("First sentence.");
     ws.sourceLabel = QStringLiteral("http://a/");
+    ws.customSubtopic = QStringLiteral("my own heading");
 }
 
 struct Snapshot
@@ -279,6 +280,7 @@ void TestProjectCommands::newProjectClears()
     QVERIFY(ws.keyword.isEmpty());
     QVERIFY(ws.article.isEmpty());
     QVERIFY(ws.completeSentence.isEmpty());
+    QVERIFY(ws.customSubtopic.isEmpty());
     QVERIFY(ws.sourceLabel.isEmpty());
     QVERIFY(!ws.sourceLabelHand);
     QVERIFY(ws.sentenceListFresh);
@@ -339,6 +341,8 @@ void TestProjectCommands::openProject()
     QCOMPARE(prompts.dialogs, QStringList{QStringLiteral("open:Open Project:VLM Project (*.vlm)|*.vlm")});
     QCOMPARE(ws.projectPath, file);
     QCOMPARE(ws.subtopics.texts(), (QStringList{"Intro", "Body"}));
+    // The filled list has its first entry selected, so the subtopic commands can run at once.
+    QCOMPARE(ws.subtopics.selected(), 0);
     QCOMPARE(ws.keyword, QStringLiteral("kw"));
     QCOMPARE(ws.sentences.texts(), (QStringList{"a", "b", "c"}));
     QCOMPARE(ws.sentences.urls(), (QStringList{"http://a/", "http://b/", "http://c/"}));

@@ -30,8 +30,7 @@ void fill(Workspace &ws, const QStringList &subtopics, const QString &keyword, c
 {
     for (const QString &s : subtopics)
         ws.subtopics.append(s);
-    for (qsizetype i = 0; i < sentences.size(); ++i)
-        ws.sentences.append(sentences.at(i), urls.value(i));
+    ws.sentences.append(sentences, urls);
     ws.keyword = keyword;
     ws.article = article;
 }
@@ -52,6 +51,8 @@ private slots:
     void writesTheFileFormat();
     void roundTrip_data();
     void roundTrip();
+    void openThenSaveKeepsAddresses_data();
+    void openThenSaveKeepsAddresses();
     void readsOriginalPlatformFile();
     void readsWhatTheFormatAllows_data();
     void readsWhatTheFormatAllows();
@@ -158,13 +159,47 @@ void TestProjectFile::roundTrip()
     QCOMPARE(back.subtopics.texts(), subtopicsBack);
     QCOMPARE(back.keyword, keywordBack);
     QCOMPARE(back.sentences.texts(), sentencesBack);
-    QStringList rowUrls = back.sentences.urls();
-    while (rowUrls.size() > urlsBack.size() && rowUrls.constLast().isEmpty())
-        rowUrls.removeLast(); // rows beyond the stored addresses have none
-    QCOMPARE(rowUrls, urlsBack);
+    QCOMPARE(back.sentences.urls(), urlsBack);
     QCOMPARE(back.article, article);
     for (int i = 0; i < back.sentences.count(); ++i)
         QCOMPARE(back.sentences.colour(i), i % 2 == 0 ? kStripeEvenColour : kStripeOddColour);
+}
+
+void TestProjectFile::openThenSaveKeepsAddresses_data()
+{
+    QTest::addColumn<QByteArray>("sentences");
+    QTest::addColumn<QByteArray>("urls");
+    QTest::addColumn<int>("urlCount");
+
+    QTest::newRow("more addresses than sentences")
+        << QByteArray("one\xC2\xB6two\xC2\xB6")
+        << QByteArray("http://a/\xC2\xB6http://b/\xC2\xB6http://c/\xC2\xB6") << 3;
+    QTest::newRow("fewer addresses than sentences")
+        << QByteArray("one\xC2\xB6two\xC2\xB6three\xC2\xB6") << QByteArray("http://a/\xC2\xB6") << 1;
+    QTest::newRow("empty entries stay empty") << QByteArray("one\xC2\xB6two\xC2\xB6three\xC2\xB6")
+                                              << QByteArray("http://a/\xC2\xB6\xC2\xB6\xC2\xB6") << 3;
+    QTest::newRow("addresses without sentences") << QByteArray() << QByteArray("http://a/\xC2\xB6") << 1;
+}
+
+void TestProjectFile::openThenSaveKeepsAddresses()
+{
+    // SentenceUrls is a list of its own in the file; opening and saving writes back what was read.
+    QFETCH(QByteArray, sentences);
+    QFETCH(QByteArray, urls);
+    QFETCH(int, urlCount);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.vlm"));
+    writeAll(in, project("s1,__kw", "", sentences, urls));
+    Workspace ws;
+    QString error;
+    QVERIFY2(LoadProjectFile(ws, in, &error), qPrintable(error));
+    QCOMPARE(ws.sentences.urls().size(), urlCount);
+
+    const QString out = dir.filePath(QStringLiteral("out.vlm"));
+    QVERIFY2(SaveProjectFile(ws, out, &error), qPrintable(error));
+    QFile saved(out);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY2(saved.readAll().contains("<URL>" + urls + "</URL>"), urls.constData());
 }
 
 void TestProjectFile::readsOriginalPlatformFile()

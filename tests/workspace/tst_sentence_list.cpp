@@ -51,6 +51,8 @@ class TestSentenceList : public QObject
 private slots:
     void urlsFollowRows_data();
     void urlsFollowRows();
+    void unevenUrls_data();
+    void unevenUrls();
     void stripesFollowTicksAndPositions();
     void pressTogglesOnceAndShowsSentence();
     void rowClickWithoutAddress();
@@ -90,6 +92,50 @@ void TestSentenceList::urlsFollowRows()
         urls << QStringLiteral("http://x/") + t;
     QCOMPARE(list.urls(), urls);
     QVERIFY(list.currentRow() < list.count());
+}
+
+void TestSentenceList::unevenUrls_data()
+{
+    // A project file may hold fewer or more addresses than sentences. The list keeps them as
+    // they came, and later changes of rows still give each row its own address.
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QList<int>>("remove"); // empty: a row "new" from http://new/ is appended
+    QTest::addColumn<QStringList>("urlsAfter");
+
+    const QString a = QStringLiteral("http://a/"), b = QStringLiteral("http://b/"),
+                  c = QStringLiteral("http://c/"), n = QStringLiteral("http://new/");
+    QTest::newRow("append after fewer addresses")
+        << 3 << QStringList{a} << QList<int>{} << QStringList{a, "", "", n};
+    QTest::newRow("append after more addresses")
+        << 2 << QStringList{a, b, c} << QList<int>{} << QStringList{a, b, n, c};
+    QTest::newRow("remove rows with and without an entry")
+        << 3 << QStringList{a} << QList<int>{0, 2} << QStringList{};
+    QTest::newRow("remove rows past the addresses")
+        << 3 << QStringList{a} << QList<int>{1, 2} << QStringList{a};
+    QTest::newRow("remove with surplus addresses")
+        << 2 << QStringList{a, b, c} << QList<int>{0} << QStringList{b, c};
+}
+
+void TestSentenceList::unevenUrls()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, urls);
+    QFETCH(QList<int>, remove);
+    QFETCH(QStringList, urlsAfter);
+    SentenceList list;
+    QStringList texts;
+    for (int i = 0; i < rows; ++i)
+        texts << QStringLiteral("r%1").arg(i);
+    list.append(texts, urls);
+    QCOMPARE(list.urls(), urls);
+    if (remove.isEmpty()) {
+        list.append(QStringLiteral("new"), QStringLiteral("http://new/"));
+        QCOMPARE(list.url(list.count() - 1), QStringLiteral("http://new/"));
+    } else {
+        list.removeRowsAt(remove);
+    }
+    QCOMPARE(list.urls(), urlsAfter);
 }
 
 void TestSentenceList::stripesFollowTicksAndPositions()
@@ -150,15 +196,23 @@ void TestSentenceList::pressTogglesOnceAndShowsSentence()
 
 void TestSentenceList::rowClickWithoutAddress()
 {
+    // SentenceUrls as a project file may hold it: an empty entry for row 1, none for row 2.
     Workspace ws;
-    ws.sentences.append(QStringLiteral("with"), kUrlBase + "w");
-    ws.sentences.append(QStringLiteral("without"), QString());
+    ws.sentences.append(QStringList{"with", "empty", "none"}, QStringList{kUrlBase + "w", QString()});
     makeSentenceCurrent(ws, 0);
     QCOMPARE(ws.sourceLabel, kUrlBase + "w");
 
+    // An existing but empty entry shows as it is.
     makeSentenceCurrent(ws, 1);
+    QCOMPARE(ws.sourceLabel, QString());
+    QCOMPARE(ws.sourceLabelToolTip, QString());
+    QVERIFY(ws.sourceLabelHand);
+
+    // A missing entry shows the bare scheme; the tool tip keeps the address last shown.
+    makeSentenceCurrent(ws, 0);
+    makeSentenceCurrent(ws, 2);
     QCOMPARE(ws.sourceLabel, QStringLiteral("http://"));
-    QCOMPARE(ws.sourceLabelToolTip, kUrlBase + "w"); // the address last shown
+    QCOMPARE(ws.sourceLabelToolTip, kUrlBase + "w");
     QVERIFY(ws.sourceLabelHand);
 
     // Unticking by a press empties the caption before the click shows the address again.
@@ -337,13 +391,20 @@ void TestSentenceList::sentencesForSubtopic_data()
         << "art" << rows << QList<int>{0, 1} << " Start here. The ART of it.";
     QTest::newRow("case ignored") << "ART" << rows << QList<int>{0, 1} << " Start here. The ART of it.";
     QTest::newRow("plus is literal") << "salt+pepper" << rows << QList<int>{2} << " salt+pepper mix";
-    QTest::newRow("dot matches any") << "s.lt" << rows << QList<int>{2, 3}
-                                     << " salt+pepper mix saltpepper";
+    QTest::newRow("dot matches any") << "s.lt" << rows << QList<int>{2, 3} << " salt+pepper mix saltpepper";
     QTest::newRow("question mark optional") << "colou?r and" << rows << QList<int>{4} << " colour and color";
     QTest::newRow("no match") << "zebra" << rows << QList<int>{} << "";
     QTest::newRow("empty list") << "art" << QStringList{} << QList<int>{} << "";
     QTest::newRow("unmatched parenthesis") << "(art" << rows << QList<int>{} << "";
     QTest::newRow("unmatched bracket") << "[art" << rows << QList<int>{} << "";
+    // Syntax the engine underneath would take but ECMAScript refuses ticks nothing.
+    QTest::newRow("empty option group") << "(?)" << rows << QList<int>{} << "";
+    QTest::newRow("inline option") << "(?i)art" << rows << QList<int>{} << "";
+    QTest::newRow("start of text escape") << "\\Asalt" << rows << QList<int>{} << "";
+    QTest::newRow("atomic group") << "(?>s)alt" << rows << QList<int>{} << "";
+    // Later ECMAScript editions stay valid.
+    QTest::newRow("lookbehind") << "(?<=t)art" << rows << QList<int>{0} << " Start here.";
+    QTest::newRow("named group") << "(?<w>ar)t" << rows << QList<int>{0, 1} << " Start here. The ART of it.";
 }
 
 void TestSentenceList::sentencesForSubtopic()

@@ -13,8 +13,6 @@ void fillSubtopics(Workspace &ws, const QStringList &texts)
 {
     for (const QString &t : texts)
         ws.subtopics.append(t);
-    if (!texts.isEmpty())
-        ws.subtopics.setSelected(0);
 }
 
 void fillSentences(Workspace &ws, const QStringList &texts)
@@ -81,6 +79,7 @@ private slots:
     void clickDuringRunChangesNothing();
     void deleteKeepsArticleAndTicks();
     void subtopicMenu();
+    void selectionFollowsItsEntry();
     void newSearch_data();
     void newSearch();
     void furtherSearchKeepsWorkspace();
@@ -272,6 +271,32 @@ void TestSubtopicList::subtopicMenu()
     ws.subtopics.setSelected(-1);
     menu = EnableSubTopicMenu(ws);
     QVERIFY(!menu.newSearch && !menu.furtherSearch && !menu.deleteSelected);
+}
+
+void TestSubtopicList::selectionFollowsItsEntry()
+{
+    // The first entry that reaches an empty list is selected, so the commands have a subtopic.
+    Workspace ws;
+    addCustomSubtopic(ws, QStringLiteral("Mine"));
+    QCOMPARE(ws.subtopics.selected(), 0);
+    QVERIFY(EnableSubTopicMenu(ws).deleteSelected);
+
+    // Inserting above moves the selection with its entry; so does removing many at once.
+    for (const char *t : {"a", "b", "c"})
+        ws.subtopics.insert(0, QString::fromLatin1(t));
+    QCOMPARE(ws.subtopics.text(ws.subtopics.selected()), QStringLiteral("Mine"));
+    ws.subtopics.removeRowsAt({0, 2});
+    QCOMPARE(ws.subtopics.texts(), (QStringList{"b", "Mine"}));
+    QCOMPARE(ws.subtopics.selected(), 1);
+    ws.subtopics.removeRowsAt({1});
+    QCOMPARE(ws.subtopics.selected(), -1);
+
+    // After the list is filled, its first entry is the selected one.
+    ws.subtopics.selectFirst();
+    QCOMPARE(ws.subtopics.selected(), 0);
+    ws.subtopics.clear();
+    ws.subtopics.selectFirst();
+    QCOMPARE(ws.subtopics.selected(), -1);
 }
 
 void TestSubtopicList::newSearch_data()
