@@ -1,25 +1,103 @@
 // The desktop program: one window per user; a second start brings that window to the front.
+// The window hosts its own search gateway for as long as it runs, unless services.ini names
+// search endpoints of its own.
 
 #include "main_window.h"
 #include "pictures.h"
 #include "widget_prompts.h"
 
+#include "gateway/hosted_gateway.h"
 #include "shell/app_paths.h"
+#include "shell/error_log.h"
 #include "shell/process_tuning.h"
 #include "shell/single_instance.h"
+#include "velmora_config.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTextStream>
 #include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Wrong arguments: the reason and the usage on stderr, exit status 2.
+int usageError(const QCommandLineParser &parser, const QString &reason)
+{
+    QTextStream err(stderr);
+    err << "velmora: " << reason << "\n" << parser.helpText();
+    return 2;
+}
+
+// Reads the command line. Returns -1 to go on, else the exit status; --help and --version print
+// and exit here. `choice` gets the saved search choice with --backend applied.
+int readArguments(const QStringList &arguments, velmora::gateway::SearchChoice *choice)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velmora, the article-writing assistant."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption backendOption(
+        QStringLiteral("backend"),
+        QStringLiteral("Search with back end NAME (demo, wikipedia or searxng) for this start, "
+                       "without saving it."),
+        QStringLiteral("NAME"));
+    parser.addOption(backendOption);
+    if (!parser.parse(arguments))
+        return usageError(parser, parser.errorText());
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
+    if (parser.isSet(versionOption))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            parser, QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    *choice = velmora::gateway::SearchChoice::load();
+    if (parser.isSet(backendOption)) {
+        choice->backend = parser.value(backendOption);
+        if (!velmora::gateway::SearchChoice::isBackendName(choice->backend))
+            return usageError(parser, QStringLiteral("unknown back end: %1").arg(choice->backend));
+    }
+    return -1;
+}
+
+// --help and --version answer without a display, so they are read before the window system is.
+bool asksForHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--")
+            break;
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     velmora::limitAllocatorArenas();
+    velmora::gateway::SearchChoice choice;
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+        const int status = readArguments(QCoreApplication::arguments(), &choice);
+        return status < 0 ? 0 : status;
+    }
+
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // The window system's own options (-platform and the like) are gone from arguments() here.
+    if (const int status = readArguments(QCoreApplication::arguments(), &choice); status >= 0)
+        return status;
 
     velmora::SingleInstance instance;
     if (instance.start() == velmora::SingleInstance::Role::Second)
@@ -30,10 +108,26 @@ int main(int argc, char *argv[])
     icon.addPixmap(velmora::loadPicture(QStringLiteral("velmora-256.png")));
     QApplication::setWindowIcon(icon);
 
+    // The gateway outlives the window, whose run may still be ending when the window goes.
+    std::unique_ptr<velmora::gateway::HostedGateway> gateway;
+    if (!velmora::gateway::servicesIniNamesEndpoints()) {
+        gateway = std::make_unique<velmora::gateway::HostedGateway>();
+        QString error;
+        if (!gateway->start(choice, &error)) {
+            const QString line = QStringLiteral("velmora: the search gateway did not start: %1").arg(error);
+            QTextStream(stderr) << line << "\n";
+            velmora::WriteLog(line + QStringLiteral("\r\ndate: ") +
+                                  velmora::errorLogDateText(QDateTime::currentDateTime()) +
+                                  QStringLiteral("\r\nSource: Start-up\r\n\r\n"),
+                              velmora::applicationDataFolder());
+        }
+    }
+
     velmora::Workspace workspace;
     velmora::WidgetPrompts prompts;
     velmora::MainWindow window(workspace, prompts, velmora::applicationDataFolder());
     prompts.setParent(&window);
+    window.setHostedGateway(gateway.get(), choice);
 
     QObject::connect(&instance, &velmora::SingleInstance::activateRequested, &window,
                      &velmora::MainWindow::activateFromOtherInstance);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gateway/search_choice.h"
 #include "research/research_run.h"
 #include "search_complete_notice.h"
 #include "store/settings.h"
@@ -23,8 +24,13 @@ class QProgressBar;
 
 namespace velmora {
 
+namespace gateway {
+class HostedGateway;
+}
+
 class ImageButton;
 class Publisher;
+class RunPrompts;
 class QtClipboard;
 class ProgramLauncher;
 
@@ -95,6 +101,19 @@ public:
     // Restores a minimised window and brings it to the front (a second start asked for it).
     void activateFromOtherInstance();
 
+    // The search gateway the program hosts (null when services.ini names endpoints of its own)
+    // and the back end it serves. The window keeps its Wikipedia edition in step with the
+    // heading language, applies the "Search Service..." dialog's choice to it and logs why a
+    // run's search got no answer.
+    void setHostedGateway(gateway::HostedGateway *gateway, const gateway::SearchChoice &choice);
+    gateway::SearchChoice searchChoice() const { return m_searchChoice; }
+    // "Search Service...": the dialog that picks the search back end; OK saves the choice to
+    // services.ini and applies it.
+    void openSearchServiceDialog();
+    QAction *searchServiceAction() const { return m_mnuSearchService; }
+    // Esc while a run is under way: the downloads not yet done are skipped.
+    QAction *stopResearchAction() const { return m_stopResearch; }
+
 signals:
     // The window was closed by the user (close button) or by the session.
     void closedForGood();
@@ -153,6 +172,10 @@ private:
     void syncOptionMenus();
     void openWebLink(const QString &page);
     void transfer();
+    void researchFinished(const ResearchOutcome &outcome);
+    void stopResearch();
+    // Closing: a run under way is stopped and ended quietly (no messages of its own).
+    void endRunForClose(bool wait);
 
     // ResearchView
     void lockControls(bool lock) override { LockAllControl(lock); }
@@ -170,6 +193,7 @@ private:
     UserPrompts &m_prompts;
     QString m_dataFolder;
     OptionsMenu m_options;
+    std::unique_ptr<RunPrompts> m_runPrompts; // the run's messages, silenced while closing
     std::unique_ptr<ResearchRun> m_run;
     std::unique_ptr<QtClipboard> m_clipboard;
     std::unique_ptr<ProgramLauncher> m_launcher;
@@ -253,7 +277,12 @@ private:
     QAction *m_mnuPopUp4NewSearch = nullptr;
     QAction *m_mnuPopUp4FurtherSearch = nullptr;
     QAction *m_mnuPopUp4Delete = nullptr;
-    QList<QAction *> m_fileActions; // New, Open, Save (Ctrl+N, Ctrl+O, Ctrl+S)
+    QList<QAction *> m_fileActions;        // New, Open, Save (Ctrl+N, Ctrl+O, Ctrl+S)
+    QAction *m_mnuSearchService = nullptr; // in the number-of-results menu, Ctrl+Shift+F
+    QAction *m_stopResearch = nullptr;     // Esc during a run
+
+    gateway::HostedGateway *m_gateway = nullptr;
+    gateway::SearchChoice m_searchChoice;
 
     QHash<ImageButton *, HoverPictures> m_hover;
     QList<ImageButton *> m_publishButtons;

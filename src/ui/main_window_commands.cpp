@@ -4,9 +4,13 @@
 #include "image_button.h"
 #include "main_window.h"
 #include "search_complete_notice.h"
+#include "search_service_dialog.h"
 #include "sentence_list_view.h"
 #include "subtopic_list_view.h"
 
+#include "extract/standard_headings.h"
+#include "gateway/hosted_gateway.h"
+#include "shell/error_log.h"
 #include "shell/web_links.h"
 #include "store/project_commands.h"
 #include "store/project_file.h"
@@ -20,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -29,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTextStream>
 
 namespace velmora {
 
@@ -36,6 +42,9 @@ namespace {
 
 constexpr int kProgressInterval = 300;
 constexpr int kProgressIntervalFast = 80;
+
+constexpr const char *kResearchToolTip = "Click to Search the entered Keyword...";
+constexpr const char *kResearchRunningToolTip = "Searching... Press Esc to stop the search.";
 
 // The progress bar's colours: the bar and its background.
 QString progressBarStyle(const QColor &bar, const QColor &background)
@@ -47,10 +56,39 @@ QString progressBarStyle(const QColor &bar, const QColor &background)
 
 } // namespace
 
+// The messages of a research run go to the window's prompts, except once the window is closing:
+// a run ended for the close then finishes without a word (its default answers are taken).
+class RunPrompts : public UserPrompts
+{
+public:
+    explicit RunPrompts(UserPrompts &target) : m_target(target) {}
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
+    Answer ask(const QString &text, const QString &title, Icon icon, Buttons buttons) override
+    {
+        if (!m_quiet)
+            return m_target.ask(text, title, icon, buttons);
+        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+    }
+    QString openFileName(const QString &title, const QString &filter) override
+    {
+        return m_quiet ? QString() : m_target.openFileName(title, filter);
+    }
+    QString saveFileName(const QString &title, const QString &filter) override
+    {
+        return m_quiet ? QString() : m_target.saveFileName(title, filter);
+    }
+
+private:
+    UserPrompts &m_target;
+    bool m_quiet = false;
+};
+
 MainWindow::MainWindow(Workspace &workspace, UserPrompts &prompts, const QString &dataFolder, QWidget *parent)
     : QWidget(parent), m_ws(workspace), m_prompts(prompts), m_dataFolder(dataFolder)
 {
-    m_run = std::make_unique<ResearchRun>(m_ws, m_prompts, m_dataFolder);
+    m_runPrompts = std::make_unique<RunPrompts>(m_prompts);
+    m_run = std::make_unique<ResearchRun>(m_ws, *m_runPrompts, m_dataFolder);
     m_run->setView(this);
     m_run->setPromptSaveProject([this] { return PromptSaveProject(m_ws, m_prompts); });
     m_clipboard = std::make_unique<QtClipboard>();
@@ -72,6 +110,8 @@ MainWindow::MainWindow(Workspace &workspace, UserPrompts &prompts, const QString
 
 MainWindow::~MainWindow()
 {
+    // A run still under way stops; the run waits for its worker as it goes.
+    endRunForClose(false);
     delete m_notice;
 }
 
@@ -107,6 +147,26 @@ void MainWindow::connectCommands()
             syncOptionMenus();
         });
     }
+
+    // "Search Service..." sits under the number of results, the other search option, and has a
+    // shortcut of its own.
+    m_mnuOptionsNumberOfResults->addSeparator();
+    m_mnuSearchService = m_mnuOptionsNumberOfResults->addAction(QStringLiteral(" Search Service..."));
+    m_mnuSearchService->setObjectName(QStringLiteral("mnuSearchService"));
+    m_mnuSearchService->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_mnuSearchService->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_mnuSearchService);
+    connect(m_mnuSearchService, &QAction::triggered, this, &MainWindow::openSearchServiceDialog);
+
+    m_stopResearch = new QAction(QStringLiteral("Stop the search"), this);
+    m_stopResearch->setObjectName(QStringLiteral("stopResearch"));
+    m_stopResearch->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_stopResearch->setShortcutContext(Qt::WindowShortcut);
+    m_stopResearch->setEnabled(false);
+    addAction(m_stopResearch);
+    connect(m_stopResearch, &QAction::triggered, this, &MainWindow::stopResearch);
+
+    connect(m_run.get(), &ResearchRun::finished, this, &MainWindow::researchFinished);
 }
 
 void MainWindow::load()
@@ -130,6 +190,72 @@ void MainWindow::syncOptionMenus()
     for (auto it = m_optionActions.cbegin(); it != m_optionActions.cend(); ++it)
         it.key()->setChecked(m_options.isChecked(it.value()));
     m_ws.options = m_options.options();
+    if (m_gateway)
+        m_gateway->setHeadingLanguage(headingLanguageName(m_ws.options.language));
+}
+
+void MainWindow::setHostedGateway(gateway::HostedGateway *gateway, const gateway::SearchChoice &choice)
+{
+    m_gateway = gateway;
+    m_searchChoice = choice;
+    if (m_gateway) {
+        m_gateway->setHeadingLanguage(headingLanguageName(m_ws.options.language));
+        if (m_gateway->isRunning())
+            m_run->setServices(m_gateway->services());
+    }
+}
+
+void MainWindow::openSearchServiceDialog()
+{
+    if (m_run->isRunning())
+        return;
+    SearchServiceDialog dialog(m_searchChoice, headingLanguageName(m_ws.options.language), this);
+    dialog.setTestQuery(m_ws.keyword);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const gateway::SearchChoice choice = dialog.choice();
+    QString error;
+    if (!choice.save(QString(), &error)) {
+        m_prompts.inform(QStringLiteral("The search service could not be saved: %1").arg(error), QString(),
+                         UserPrompts::Icon::Critical);
+        return;
+    }
+    m_searchChoice = choice;
+    if (!m_gateway)
+        return;
+    if (m_gateway->isRunning()) {
+        m_gateway->setChoice(choice);
+        return;
+    }
+    // The gateway could not start with the choice it had; it gets another chance with this one.
+    if (!m_gateway->start(choice, &error)) {
+        m_prompts.inform(QStringLiteral("The search service could not be started: %1").arg(error), QString(),
+                         UserPrompts::Icon::Critical);
+        return;
+    }
+    m_run->setServices(m_gateway->services());
+}
+
+void MainWindow::stopResearch()
+{
+    if (m_run->isRunning())
+        m_run->stop();
+}
+
+void MainWindow::researchFinished(const ResearchOutcome &outcome)
+{
+    // A back end that failed leaves the run on its no-answer path; the reason goes to the log.
+    if (!m_gateway || outcome.end != ResearchOutcome::End::Completed)
+        return;
+    const QString failure = m_gateway->lastFailure();
+    if (failure.isEmpty())
+        return;
+    QString entry;
+    QTextStream(&entry) << "Search service (" << m_searchChoice.backend << "): " << failure
+                        << "\r\ndate: " << errorLogDateText(QDateTime::currentDateTime())
+                        << "\r\nSource: Research\r\n\r\n";
+    WriteLog(entry, m_dataFolder);
+    m_gateway->clearLastFailure();
 }
 
 void MainWindow::openWebLink(const QString &page)
@@ -185,7 +311,11 @@ void MainWindow::LockAllControl(bool lock)
         action->setEnabled(!lock);
     m_mnuOptionsLanguage->setEnabled(!lock);
     m_mnuOptionsNumberOfResults->setEnabled(!lock);
+    m_mnuSearchService->setEnabled(!lock);
     m_imgViewText->setEnabled(!lock);
+    // While a run is under way, Esc stops it; the disabled Research button says so.
+    m_stopResearch->setEnabled(lock);
+    m_imgResearch->setToolTip(QString::fromLatin1(lock ? kResearchRunningToolTip : kResearchToolTip));
     if (lock)
         m_manualDrag = false;
 }
@@ -262,6 +392,21 @@ bool MainWindow::confirmClose()
     return true;
 }
 
+void MainWindow::endRunForClose(bool wait)
+{
+    if (!m_run || !m_run->isRunning())
+        return;
+    m_runPrompts->setQuiet(true);
+    m_run->stop();
+    if (!wait)
+        return;
+    // The skipped downloads end quickly; the run then finishes with what it has.
+    QEventLoop loop;
+    connect(m_run.get(), &ResearchRun::finished, &loop, &QEventLoop::quit);
+    if (m_run->isRunning())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool MainWindow::closeWithButton()
 {
     if (m_closingForGood)
@@ -269,6 +414,7 @@ bool MainWindow::closeWithButton()
     if (!confirmClose())
         return false;
     m_closingForGood = true;
+    endRunForClose(true);
     if (m_notice)
         m_notice->close();
     close();
@@ -312,6 +458,7 @@ void MainWindow::sessionEnding()
     if (m_closingForGood || m_sessionEnding)
         return;
     m_sessionEnding = true;
+    endRunForClose(false);
     // No question and no settings; sentences the writer has not saved are kept aside.
     if (m_ws.sentences.count() > 0) {
         QDir().mkpath(m_dataFolder);
@@ -334,6 +481,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
         m_closingForGood = true;
+        endRunForClose(true);
         if (m_notice)
             m_notice->close();
         event->accept();

@@ -1,0 +1,234 @@
+#include "search_service_dialog.h"
+
+#include "gateway/hosted_gateway.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char *kDemo = "demo";
+constexpr const char *kWikipedia = "wikipedia";
+constexpr const char *kSearxng = "searxng";
+
+bool isWebAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+} // namespace
+
+// One test search on its own thread. The dialog may close before the search ends; the thread
+// then finishes on its own and frees itself.
+struct SearchServiceDialog::TestThread
+{
+    QThread *thread = nullptr;
+    gateway::SearchTest result;
+};
+
+SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, const QString &headingLanguage,
+                                         QWidget *parent)
+    : QDialog(parent), m_headingLanguage(headingLanguage)
+{
+    setObjectName(QStringLiteral("SearchServiceDialog"));
+    setWindowTitle(QStringLiteral("Search Service"));
+
+    auto *intro = new QLabel(QStringLiteral("Where Research looks for pages:"), this);
+
+    m_demo = new QRadioButton(QStringLiteral("&Demo pages (bundled with Velmora, no network)"), this);
+    m_demo->setObjectName(QStringLiteral("demo"));
+    m_wikipedia = new QRadioButton(QStringLiteral("&Wikipedia or another MediaWiki"), this);
+    m_wikipedia->setObjectName(QStringLiteral("wikipedia"));
+    m_searxng = new QRadioButton(QStringLiteral("&SearXNG instance"), this);
+    m_searxng->setObjectName(QStringLiteral("searxng"));
+    auto *group = new QButtonGroup(this);
+    group->addButton(m_demo);
+    group->addButton(m_wikipedia);
+    group->addButton(m_searxng);
+
+    m_wikiApiUrl = new QLineEdit(choice.wikiApiUrl, this);
+    m_wikiApiUrl->setObjectName(QStringLiteral("WikiApiUrl"));
+    m_wikiApiUrl->setPlaceholderText(QStringLiteral("empty: Wikipedia of the heading language"));
+    m_wikiApiUrl->setAccessibleName(QStringLiteral("MediaWiki API address"));
+    m_searxngUrl = new QLineEdit(choice.searxngUrl, this);
+    m_searxngUrl->setObjectName(QStringLiteral("SearxngUrl"));
+    m_searxngUrl->setPlaceholderText(QStringLiteral("for example https://searx.example.org/"));
+    m_searxngUrl->setAccessibleName(QStringLiteral("SearXNG address"));
+
+    auto *wikiForm = new QFormLayout;
+    wikiForm->setContentsMargins(24, 0, 0, 0);
+    auto *wikiLabel = new QLabel(QStringLiteral("&API address:"), this);
+    wikiLabel->setBuddy(m_wikiApiUrl);
+    wikiForm->addRow(wikiLabel, m_wikiApiUrl);
+    auto *searxForm = new QFormLayout;
+    searxForm->setContentsMargins(24, 0, 0, 0);
+    auto *searxLabel = new QLabel(QStringLiteral("A&ddress:"), this);
+    searxLabel->setBuddy(m_searxngUrl);
+    searxForm->addRow(searxLabel, m_searxngUrl);
+
+    m_test = new QPushButton(QStringLiteral("&Test"), this);
+    m_test->setObjectName(QStringLiteral("test"));
+    m_test->setAutoDefault(false);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setMinimumWidth(360);
+
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+
+    auto *testRow = new QHBoxLayout;
+    testRow->addWidget(m_test);
+    testRow->addWidget(m_status, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addWidget(m_demo);
+    layout->addWidget(m_wikipedia);
+    layout->addLayout(wikiForm);
+    layout->addWidget(m_searxng);
+    layout->addLayout(searxForm);
+    layout->addSpacing(8);
+    layout->addLayout(testRow);
+    layout->addWidget(m_buttons);
+
+    if (choice.backend == QLatin1String(kDemo))
+        m_demo->setChecked(true);
+    else if (choice.backend == QLatin1String(kSearxng))
+        m_searxng->setChecked(true);
+    else
+        m_wikipedia->setChecked(true);
+
+    // Keyboard order: the back ends, each followed by its address, then Test, OK and Cancel.
+    setTabOrder(m_demo, m_wikipedia);
+    setTabOrder(m_wikipedia, m_wikiApiUrl);
+    setTabOrder(m_wikiApiUrl, m_searxng);
+    setTabOrder(m_searxng, m_searxngUrl);
+    setTabOrder(m_searxngUrl, m_test);
+    setTabOrder(m_test, m_buttons);
+
+    connect(group, &QButtonGroup::buttonToggled, this, [this] { updateState(); });
+    connect(m_wikiApiUrl, &QLineEdit::textChanged, this, [this] { updateState(); });
+    connect(m_searxngUrl, &QLineEdit::textChanged, this, [this] { updateState(); });
+    connect(m_test, &QPushButton::clicked, this, &SearchServiceDialog::runTest);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    updateState();
+}
+
+SearchServiceDialog::~SearchServiceDialog()
+{
+    // A test still under way finishes on its own; its thread frees itself then.
+    if (m_running)
+        m_running->thread->disconnect(this);
+}
+
+gateway::SearchChoice SearchServiceDialog::choice() const
+{
+    gateway::SearchChoice out;
+    out.backend = QLatin1String(m_demo->isChecked() ? kDemo : m_searxng->isChecked() ? kSearxng : kWikipedia);
+    out.searxngUrl = m_searxngUrl->text().trimmed();
+    out.wikiApiUrl = m_wikiApiUrl->text().trimmed();
+    return out;
+}
+
+void SearchServiceDialog::setTestQuery(const QString &query)
+{
+    const QString trimmed = query.trimmed();
+    m_testQuery = trimmed.isEmpty() ? QStringLiteral("green tea") : trimmed;
+}
+
+QString SearchServiceDialog::problemWith(const gateway::SearchChoice &choice)
+{
+    if (choice.backend == QLatin1String(kSearxng)) {
+        if (choice.searxngUrl.isEmpty())
+            return QStringLiteral("Enter the address of the SearXNG instance.");
+        if (!isWebAddress(choice.searxngUrl))
+            return QStringLiteral("The SearXNG address must be an http or https address.");
+    }
+    if (choice.backend == QLatin1String(kWikipedia) && !choice.wikiApiUrl.isEmpty() &&
+        !isWebAddress(choice.wikiApiUrl))
+        return QStringLiteral("The API address must be an http or https address, or empty.");
+    return QString();
+}
+
+QString SearchServiceDialog::testSummary(int count, const QString &failure, const QString &query)
+{
+    if (count == 1)
+        return QStringLiteral("1 address came back for \"%1\".").arg(query);
+    if (count > 1)
+        return QStringLiteral("%1 addresses came back for \"%2\".").arg(count).arg(query);
+    if (!failure.isEmpty())
+        return QStringLiteral("No addresses came back: %1").arg(failure);
+    return QStringLiteral("No addresses came back: the service found nothing for \"%1\".").arg(query);
+}
+
+void SearchServiceDialog::updateState()
+{
+    m_wikiApiUrl->setEnabled(m_wikipedia->isChecked());
+    m_searxngUrl->setEnabled(m_searxng->isChecked());
+    const QString problem = problemWith(choice());
+    const bool usable = problem.isEmpty();
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(usable);
+    m_test->setEnabled(usable && !isTesting());
+    if (!isTesting())
+        m_status->setText(problem);
+}
+
+bool SearchServiceDialog::isTesting() const
+{
+    return m_running != nullptr;
+}
+
+QString SearchServiceDialog::statusText() const
+{
+    return m_status->text();
+}
+
+void SearchServiceDialog::runTest()
+{
+    if (isTesting() || !problemWith(choice()).isEmpty())
+        return;
+    auto test = std::make_shared<TestThread>();
+    const gateway::SearchChoice chosen = choice();
+    const QString language = m_headingLanguage;
+    const QString query = m_testQuery;
+    // The thread holds the result for as long as it runs, whether or not the dialog is still there.
+    test->thread = QThread::create([test, chosen, language, query] {
+        test->result = gateway::testSearchService(chosen, language, query);
+    });
+    connect(test->thread, &QThread::finished, test->thread, &QObject::deleteLater);
+    connect(test->thread, &QThread::finished, this, &SearchServiceDialog::testDone);
+    m_running = test;
+    m_test->setEnabled(false);
+    m_status->setText(QStringLiteral("Searching for \"%1\"...").arg(query));
+    setCursor(Qt::BusyCursor);
+    test->thread->start();
+}
+
+void SearchServiceDialog::testDone()
+{
+    const std::shared_ptr<TestThread> test = std::move(m_running);
+    m_running.reset();
+    unsetCursor();
+    const QString message = testSummary(test->result.count, test->result.failure, m_testQuery);
+    updateState();
+    m_status->setText(message);
+    emit testFinished(message);
+}
+
+} // namespace velmora
