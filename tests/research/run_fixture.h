@@ -125,6 +125,8 @@ public:
         });
         http.Post(R"(/ysearch/web/v1/.*)", [this](const httplib::Request &req, httplib::Response &res) {
             ++primaryHits;
+            for (int waited = 0; waited < primaryDelayMs && !released; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::lock_guard lock(m_mutex);
             lastPrimaryTarget = req.target;
             res.status = primaryStatus;
@@ -142,6 +144,17 @@ public:
                     std::chrono::milliseconds(std::stoi(req.get_param_value("delay"))));
             res.set_content(gardenPage(req.matches[1]), "text/html; charset=utf-8");
         });
+        // A page that sends a blank every 50 ms and never ends (until the gateway goes).
+        http.Get(R"(/trickle/(\w+))", [this](const httplib::Request &, httplib::Response &res) {
+            ++trickleHits;
+            res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink &sink) {
+                if (released || offset > 4000)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                sink.write(offset == 0 ? "<html>" : " ", offset == 0 ? 6 : 1);
+                return true;
+            });
+        });
         http.Get(R"(/empty/(\w+))", [this](const httplib::Request &, httplib::Response &res) {
             ++pageHits;
             res.set_content(kEmptyPage, "text/html; charset=utf-8");
@@ -154,6 +167,7 @@ public:
     }
     ~FakeGateway()
     {
+        released = true;
         QNetworkAccessManager().clearConnectionCache();
         m_server.stop();
     }
@@ -193,6 +207,9 @@ public:
     int hits() const { return appIdHits + primaryHits + fallbackHits + pageHits + blockedHits; }
 
     std::atomic<int> appIdHits{0}, primaryHits{0}, fallbackHits{0}, pageHits{0}, blockedHits{0};
+    std::atomic<int> trickleHits{0};
+    std::atomic<int> primaryDelayMs{0}; // the primary search answers this much later
+    std::atomic<bool> released{false};  // ends the trickling pages and the primary delay
 
 private:
     std::string expand(const std::string &body) const
