@@ -12,6 +12,7 @@
 #include "shell/process_tuning.h"
 #include "shell/single_instance.h"
 #include "velmora_config.h"
+#include "workspace/publishing.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ int main(int argc, char *argv[])
     velmora::SingleInstance instance;
     if (instance.start() == velmora::SingleInstance::Role::Second)
         return 0;
+    velmora::removeStalePublishedDocuments();
 
     QIcon icon;
     icon.addPixmap(velmora::loadPicture(QStringLiteral("velmora-64.png")));

@@ -244,13 +244,31 @@ Publisher::Publisher(Workspace &ws, UserPrompts &prompts, Clipboard &clipboard, 
 {
 }
 
+int removeStalePublishedDocuments(const QString &folder, qint64 maxAgeSeconds, const QDateTime &now)
+{
+    const QDir dir(folder.isEmpty() ? QDir::tempPath() : folder);
+    const QDateTime cutOff = now.addSecs(-maxAgeSeconds);
+    int removed = 0;
+    const QFileInfoList files =
+        dir.entryInfoList({QString::fromLatin1(kPublishedDocumentPattern)}, QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        if (file.lastModified() >= cutOff)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 QString Publisher::writeDocument()
 {
     const QString folder = m_documentFolder.isEmpty() ? QDir::tempPath() : m_documentFolder;
     if (!QDir().mkpath(folder))
         return QString();
     // A fresh file of its own for every publish, readable by the user only.
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("velmora-article-XXXXXX.txt")));
+    QString pattern = QString::fromLatin1(kPublishedDocumentPattern);
+    pattern.replace(QLatin1Char('*'), QLatin1String("XXXXXX"));
+    QTemporaryFile file(QDir(folder).filePath(pattern));
     file.setAutoRemove(false);
     if (!file.open())
         return QString();

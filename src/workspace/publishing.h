@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,16 @@ QStringList splitDesktopExec(const QString &exec);
 QStringList desktopExecCommand(const QStringList &exec, const QString &file);
 // The Exec value of the [Desktop Entry] group of a .desktop file; empty when there is none.
 QString readDesktopExec(const QString &desktopFile);
+
+// Name pattern of the documents that publishing writes for the programs.
+inline constexpr const char *kPublishedDocumentPattern = "velmora-article-*.txt";
+
+// The documents written for the programs stay behind (the program may read them at any time);
+// at start-up those older than a day go. Removes from `folder` (the temporary folder when empty)
+// the regular files (not links) whose names fit kPublishedDocumentPattern and that were last
+// changed before `now` less `maxAgeSeconds`. Returns how many were removed.
+int removeStalePublishedDocuments(const QString &folder = QString(), qint64 maxAgeSeconds = 24 * 3600,
+                                  const QDateTime &now = QDateTime::currentDateTime());
 
 // The four publishing commands. Each puts the article (the whole preview text) on the
 // clipboard, and the first three then hand it to a program as a new plain-text document: a

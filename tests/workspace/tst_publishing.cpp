@@ -133,6 +133,7 @@ private slots:
     void targets_data();
     void targets();
     void blanksArePublishedUnchanged();
+    void staleDocumentsRemovedAtStart();
     void copyToClipboard_data();
     void copyToClipboard();
     void desktopExec_data();
@@ -322,6 +323,51 @@ void TestPublishing::blanksArePublishedUnchanged()
     QCOMPARE(prompts.boxes.size(), 0);
     QCOMPARE(clipboard.texts, (QStringList{"   ", "   ", "   "}));
     QTRY_VERIFY(desktop.ran("lowriter") && desktop.ran("gedit") && desktop.ran("abiword"));
+}
+
+void TestPublishing::staleDocumentsRemovedAtStart()
+{
+    FakeDesktop desktop;
+    desktop.addProgram(QStringLiteral("lowriter"));
+    Workspace ws;
+    ws.setArticle(QStringLiteral("Article"));
+    ScriptedPrompts prompts;
+    RecordingClipboard clipboard;
+    ProgramLauncher launcher;
+    Publisher publisher(ws, prompts, clipboard, launcher);
+    const QDir folder(desktop.documents());
+    publisher.setDocumentFolder(folder.path());
+    publisher.setDataFolder(desktop.dataFolder());
+
+    // Two documents left by publishing: one from two days ago, one from just now.
+    publisher.publishToWord();
+    const QString old = publisher.lastDocument();
+    publisher.publishToWord();
+    const QString fresh = publisher.lastDocument();
+    QVERIFY(!old.isEmpty() && !fresh.isEmpty() && old != fresh);
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto age = [&](const QString &path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(now.addDays(-2), QFileDevice::FileModificationTime));
+    };
+    age(old);
+    // Old things that are not such documents stay: another file, a folder and a link of the name.
+    const QString other = folder.filePath(QStringLiteral("notes-old.txt"));
+    QFile(other).open(QIODevice::WriteOnly);
+    age(other);
+    QVERIFY(folder.mkdir(QStringLiteral("velmora-article-folder.txt")));
+    const QString link = folder.filePath(QStringLiteral("velmora-article-link.txt"));
+    QVERIFY(QFile::link(other, link));
+
+    QCOMPARE(removeStalePublishedDocuments(folder.path(), 24 * 3600, now), 1);
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(fresh));
+    QVERIFY(QFileInfo::exists(other));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("velmora-article-folder.txt"))).isDir());
+    // A second start finds nothing more to remove.
+    QCOMPARE(removeStalePublishedDocuments(folder.path(), 24 * 3600, now), 0);
 }
 
 void TestPublishing::copyToClipboard_data()
