@@ -79,8 +79,15 @@ void MainWindow::bindWorkspace()
     connect(m_rtbTextPreview, &QPlainTextEdit::textChanged, this, &MainWindow::articleEdited);
     showArticle();
 
-    // Clearing the workspace empties the custom-subtopic box too.
-    connect(&m_ws.subtopics, &QAbstractItemModel::modelReset, m_txtAddCustomSubTopic, &QLineEdit::clear);
+    // Custom-subtopic box: it keeps its text through every change of the list; only clearing
+    // the workspace empties it.
+    connect(m_txtAddCustomSubTopic, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_ws.setCustomSubtopic(text); });
+    connect(&m_ws, &Workspace::customSubtopicChanged, this, [this] {
+        if (m_txtAddCustomSubTopic->text() != m_ws.customSubtopic)
+            m_txtAddCustomSubTopic->setText(m_ws.customSubtopic);
+    });
+    m_txtAddCustomSubTopic->setText(m_ws.customSubtopic);
 
     // Sentence list.
     connect(m_lstSentence, &SentenceListView::contextMenuWanted, this, &MainWindow::sentenceContextMenu);

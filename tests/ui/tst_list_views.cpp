@@ -4,6 +4,8 @@
 #include "subtopic_list_view.h"
 #include "ui_fixture.h"
 
+#include "extract/harvest.h"
+#include "store/project_file.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_list.h"
 
@@ -33,6 +35,7 @@ private slots:
     void renameInPlace();
     void rightPressOnEmptySubtopicList();
     void contextMenusRunTheirCommands();
+    void openedListHasSelectionAndBoxKeepsText();
 
 private:
     static QColor backgroundAt(SentenceListView *view, int row);
@@ -258,6 +261,61 @@ void TestListViews::contextMenusRunTheirCommands()
     previewMenu->hide();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Green tea."));
     QCOMPARE(f.askedTexts(), QStringList{QStringLiteral("Text Preview is copied to clipboard.")});
+}
+
+void TestListViews::openedListHasSelectionAndBoxKeepsText()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    const QString path = f.data.filePath(QStringLiteral("opened.vlm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(projectFileBytes(
+        {QStringLiteral("Origins"), QStringLiteral("Harvest")}, QStringLiteral("tea"),
+        {QStringLiteral("Tea came from China."), QStringLiteral("Leaves are picked.")},
+        {QStringLiteral("http://a.example/"), QStringLiteral("http://b.example/")}, QString()));
+    file.close();
+    auto *box = f.control<QLineEdit>("txtAddCustomSubTopic");
+    QTest::keyClicks(box, QStringLiteral("Brewing"));
+
+    // Open clears the workspace, the custom-subtopic box with it, and selects the first entry.
+    f.prompts.queueFileName(path);
+    QTest::mouseClick(f.control("imgOpenProject"), Qt::LeftButton);
+    QCOMPARE(f.ws.subtopics.texts(), (QStringList{"Origins", "Harvest"}));
+    QCOMPARE(box->text(), QString());
+    auto *list = f.control<SubtopicListView>("lvSubTopicKeyword");
+    QVERIFY(list->selectionModel()->isSelected(list->model()->index(0, 0)));
+
+    // The subtopic commands are offered without a click on the list first.
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, QPoint(10, list->viewport()->height() - 4));
+    QTRY_VERIFY(f.window->subtopicMenu()->isVisible());
+    for (QAction *a : f.window->subtopicMenu()->actions())
+        QVERIFY2(a->isSeparator() || a->isEnabled(), qPrintable(a->text()));
+    f.window->subtopicMenu()->hide();
+
+    // A transfer goes under the first entry.
+    auto *view = f.control<SentenceListView>("lstSentence");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(1, 0)).center());
+    QVERIFY(f.ws.sentences.isTicked(1));
+    f.prompts.clearAsked();
+    QTest::mouseClick(f.control("imgtransferSelected"), Qt::LeftButton);
+    QVERIFY2(!f.askedTexts().contains(QStringLiteral("You have not selected any Sub Topic.")),
+             qPrintable(f.askedTexts().join(u'|')));
+    QVERIFY2(f.ws.article.contains(QStringLiteral("Origins\r\n\r\nLeaves are picked.")),
+             qPrintable(f.ws.article));
+
+    // Rebuilding the list (many duplicates removed in one pass) leaves the box's text alone.
+    QTest::keyClicks(box, QStringLiteral("Brewing"));
+    for (int i = 0; i < 40; ++i)
+        f.ws.subtopics.append(QStringLiteral("origins"));
+    RedundancyInListView(f.ws.subtopics);
+    QCOMPARE(f.ws.subtopics.texts(), (QStringList{"Origins", "Harvest"}));
+    QCOMPARE(box->text(), QStringLiteral("Brewing"));
+    QTest::mouseClick(f.control("imgAddCustomSubTopic"), Qt::LeftButton);
+    QCOMPARE(f.ws.subtopics.texts(), (QStringList{"Origins", "Harvest", "Brewing"}));
+    QCOMPARE(box->text(), QStringLiteral("Brewing"));
 }
 
 QTEST_MAIN(TestListViews)
