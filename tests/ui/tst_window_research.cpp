@@ -45,7 +45,8 @@ std::string teaPage(const std::string &name)
 // The name on page n.
 std::string estate(int n)
 {
-    static const char *const names[] = {"Amber", "Birch", "Cedar", "Daisy", "Ember", "Fern", "Grove", "Hazel"};
+    static const char *const names[] = {"Amber", "Birch", "Cedar", "Daisy",
+                                        "Ember", "Fern",  "Grove", "Hazel"};
     return names[(n - 1) % 8];
 }
 
@@ -140,6 +141,7 @@ private slots:
     void failingBackEndTakesNoAnswerPathAndLogsWhy();
     void escStopsTheRun_data();
     void escStopsTheRun();
+    void closeDuringRunEndsItQuietly_data();
     void closeDuringRunEndsItQuietly();
 
 private:
@@ -295,31 +297,58 @@ void TestWindowResearch::escStopsTheRun()
     QCOMPARE(int(finished.count()), runs);
 }
 
+void TestWindowResearch::closeDuringRunEndsItQuietly_data()
+{
+    QTest::addColumn<bool>("withSentences");
+    QTest::newRow("empty list: nothing to ask") << false;
+    QTest::newRow("sentences: the save question first") << true;
+}
+
 void TestWindowResearch::closeDuringRunEndsItQuietly()
 {
-    SlowWeb web(6, 1, false);
+    QFETCH(bool, withSentences);
+    // No page comes in before the close: a run left to finish would say "Zero Result Found...".
+    SlowWeb web(6, 0, false);
     WindowFixture f;
     f.window->researchRun().setServices(web.services());
     prepare(f);
+    if (withSentences) {
+        f.ws.sentences.append(QStringLiteral("Kept from an earlier search."),
+                              QStringLiteral("http://a.example/"));
+        f.prompts.queueAnswer(UserPrompts::Answer::No); // the run's own save question
+    }
     typeKeyword(f, QStringLiteral("green tea"));
     QSignalSpy finished(&f.window->researchRun(), &ResearchRun::finished);
     QSignalSpy closed(f.window.get(), &MainWindow::closedForGood);
     QTest::mouseClick(f.control("imgResearch"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(f.window->researchRun().progress().pagesDone() >= 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(web.pageHits.load() >= 1, 20000);
     f.prompts.clearAsked();
+    // The close button stays live during a run.
+    QVERIFY(f.control("imgCrossButton")->isEnabled());
+
+    if (withSentences) {
+        // Cancel at the question: the window stays and so does the run.
+        f.prompts.queueAnswer(UserPrompts::Answer::Cancel);
+        QTest::mouseClick(f.control("imgCrossButton"), Qt::LeftButton);
+        QCOMPARE(f.askedTexts().size(), 1);
+        QVERIFY2(f.askedTexts().first().contains(QStringLiteral("save")), qPrintable(f.askedTexts().first()));
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(f.window->researchRun().isRunning());
+        f.prompts.clearAsked();
+        f.prompts.queueAnswer(UserPrompts::Answer::No);
+    }
 
     QElapsedTimer clock;
     clock.start();
-    // The close button stays live during a run; with no sentences there is nothing to ask.
-    QVERIFY(f.control("imgCrossButton")->isEnabled());
     QTest::mouseClick(f.control("imgCrossButton"), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     QVERIFY(clock.elapsed() < 10000);
-    // The run had ended before the window closed, once, and without a message of its own.
+    // The run had ended before the window closed, once, and without a message of its own
+    // (no "Zero Result Found...", no notice).
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.first().first().value<ResearchOutcome>().stopped);
     QVERIFY(!f.window->researchRun().isRunning());
-    QVERIFY2(f.askedTexts().isEmpty(), qPrintable(f.askedTexts().join(QLatin1Char('|'))));
+    QCOMPARE(f.askedTexts().size(), withSentences ? 1 : 0);
     QVERIFY(!f.window->isVisible());
     QVERIFY(!f.window->completionNotice() || !f.window->completionNotice()->isVisible());
 }
