@@ -155,8 +155,16 @@ bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywor
     // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
-    if (file.write(xml) != xml.size())
-        return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
+    const qint64 written = file.write(xml);
+    if (written != xml.size()) {
+        // A write cut short (a full disk, a file size limit) sets no error of its own.
+        return fail(written < 0 || file.error() != QFileDevice::NoError
+                        ? QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString())
+                        : QStringLiteral("cannot write %1: only %2 of %3 bytes could be written")
+                              .arg(nativePath)
+                              .arg(written)
+                              .arg(xml.size()));
+    }
     if (!file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
     return true;

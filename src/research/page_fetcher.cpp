@@ -201,7 +201,10 @@ private:
     size_t m_left = 0;
 };
 
-void count(FetchSummary &summary, PageOutcome outcome, const QString &storeError)
+// Counts a page's outcome. Of the pages that could not be stored, the reason given is that of
+// the lowest page number, whatever order the downloads ended in.
+void count(FetchSummary &summary, int page, int &firstUnwritable, PageOutcome outcome,
+           const QString &storeError)
 {
     switch (outcome) {
     case PageOutcome::Stored:
@@ -214,8 +217,10 @@ void count(FetchSummary &summary, PageOutcome outcome, const QString &storeError
         ++summary.failed;
         break;
     case PageOutcome::Unwritable:
-        if (summary.unwritable++ == 0)
+        if (summary.unwritable++ == 0 || page < firstUnwritable) {
+            firstUnwritable = page;
             summary.unwritableWhy = storeError;
+        }
         break;
     case PageOutcome::Stopped:
         ++summary.notFetched;
@@ -242,13 +247,14 @@ FetchSummary fetchResultPages(const QStringList &resultUrls, const QString &bloc
 
     FetchSummary summary;
     std::mutex summaryMutex;
+    int firstUnwritable = 0;
     const StopFlag *stop = options.http.stop;
     const auto fetch = [&](int n) {
         QString storeError;
         const PageOutcome outcome =
             Start(resultUrls.at(n - 1), n, pageFolder, progress, options, &storeError);
         std::lock_guard lock(summaryMutex);
-        count(summary, outcome, storeError);
+        count(summary, n, firstUnwritable, outcome, storeError);
     };
 
     const int workers = qMin<int>(qMax(jobs, 1), int(pages.size()));

@@ -1,3 +1,4 @@
+#include "common/file_size_limit.h"
 #include "extract/standard_headings.h"
 #include "run_fixture.h"
 #include "store/project_file.h"
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -27,10 +30,8 @@ QString cliPath()
     return QStringLiteral(VELMORA_BINARY_DIR "/velmora-cli");
 }
 
-CliResult research(const QStringList &args)
+CliResult finish(QProcess &process)
 {
-    QProcess process;
-    process.start(cliPath(), QStringList{"research"} + args);
     CliResult result;
     if (!process.waitForFinished(120000))
         return result;
@@ -38,6 +39,27 @@ CliResult research(const QStringList &args)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+CliResult research(const QStringList &args,
+                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(cliPath(), QStringList{"research"} + args);
+    return finish(process);
+}
+
+// The addresses of the sentences in plain output, one per page.
+QStringList pagesInOutput(const QByteArray &out)
+{
+    QStringList pages;
+    for (const QByteArray &line : out.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(QLatin1String("     http")) && !pages.contains(text.section(u'/', -1)))
+            pages << text.section(u'/', -1);
+    }
+    return pages;
 }
 
 } // namespace
@@ -54,6 +76,9 @@ private slots:
     void wrongArguments();
     void zeroResults();
     void gatewayRefuses();
+    void interruptStopsRun();
+    void timeLimitFromEnvironment();
+    void unstoredPagesReported();
 };
 
 void TestResearchCli::initTestCase()
@@ -173,6 +198,60 @@ void TestResearchCli::gatewayRefuses()
     const CliResult missing = research({"--services", "/nonexistent/services.ini", "tea"});
     QCOMPARE(missing.exitCode, 1);
     QCOMPARE(missing.err.count('\n'), 1);
+}
+
+void TestResearchCli::interruptStopsRun()
+{
+    FakeGateway gw;
+    gw.setPrimary(FakeGateway::urls({"/page/Amber", "/page/Birch", "/trickle/Cedar", "/page/Daisy"}));
+    QProcess process;
+    process.start(cliPath(), {"research", "--gateway", gw.base(), "--jobs", "1", "tea"});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(gw.trickleHits > 0, 20000);
+    ::kill(pid_t(process.processId()), SIGINT);
+    const CliResult r = finish(process);
+    // The run completes with the pages it has and says that it was stopped.
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray("velmora-cli: Research stopped: 2 pages of 4 not fetched.\n"));
+    QCOMPARE(pagesInOutput(r.out), (QStringList{"Amber", "Birch"}));
+    QVERIFY(r.out.contains("Sentences (6):"));
+    QCOMPARE(gw.pageHits.load(), 2);
+}
+
+void TestResearchCli::timeLimitFromEnvironment()
+{
+    FakeGateway gw;
+    gw.setPrimary(FakeGateway::urls({"/page/Amber", "/trickle/Birch", "/page/Cedar"}));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORA_RESEARCH_TIME_LIMIT", "1");
+    const CliResult r = research({"--gateway", gw.base(), "--jobs", "1", "tea"}, env);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err,
+             QByteArray("velmora-cli: Research time limit of 1 s reached: 2 pages of 3 not fetched.\n"));
+    QCOMPARE(pagesInOutput(r.out), QStringList{"Amber"});
+}
+
+void TestResearchCli::unstoredPagesReported()
+{
+    // No room for a page file (nor for temp.xml, which the run passes over): the program, which
+    // inherits the limit, says how many pages were lost and why instead of quietly finding nothing.
+    FakeGateway gw;
+    gw.setPrimary(FakeGateway::urls({"/page/Amber", "/page/Birch"}));
+    QProcess process;
+    {
+        test::FileSizeLimit full(100);
+        QVERIFY(full.ok());
+        process.start(cliPath(), {"research", "--gateway", gw.base(), "tea"});
+        QVERIFY(process.waitForStarted());
+    }
+    const CliResult r = finish(process);
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    QVERIFY2(lines.size() == 2, r.err.constData());
+    QVERIFY2(lines.at(0).startsWith("velmora-cli: 2 pages of 2 could not be stored: cannot write "),
+             lines.at(0).constData());
+    QVERIFY2(lines.at(0).contains("temp1.xml"), lines.at(0).constData());
+    QCOMPARE(lines.at(1), QByteArray("Zero Result Found..."));
 }
 
 QTEST_GUILESS_MAIN(TestResearchCli)
