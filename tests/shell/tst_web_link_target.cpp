@@ -4,6 +4,19 @@
 
 using namespace velmora;
 
+namespace {
+
+// A manual folder holding an empty index.html; returns the page's path.
+QString writeManual(const QTemporaryDir &folder)
+{
+    QFile index(folder.filePath(QStringLiteral("index.html")));
+    if (!index.open(QIODevice::WriteOnly))
+        return QString();
+    return index.fileName();
+}
+
+} // namespace
+
 // Where the Help, Website and Support buttons lead: the installed manual without a redirect
 // host, the redirect page with one.
 class TestWebLinkTarget : public QObject
@@ -38,14 +51,13 @@ void TestWebLinkTarget::withoutRedirectHost()
     QFETCH(QString, page);
     QFETCH(QString, host);
     QTemporaryDir manual;
-    QFile index(manual.filePath(QStringLiteral("index.html")));
-    QVERIFY(index.open(QIODevice::WriteOnly));
-    index.close();
+    const QString index = writeManual(manual);
+    QVERIFY(!index.isEmpty());
     QTemporaryDir logFolder;
 
     const QUrl target = webLinkTargetFor(page, host, manual.path(), logFolder.path());
     QVERIFY2(target.isLocalFile(), qPrintable(target.toString()));
-    QCOMPARE(QFileInfo(target.toLocalFile()), QFileInfo(index.fileName()));
+    QCOMPARE(QFileInfo(target.toLocalFile()), QFileInfo(index));
 }
 
 void TestWebLinkTarget::missingManualOpensNothing()
@@ -93,9 +105,7 @@ void TestWebLinkTarget::configuredHost()
 
     // The manual is there, yet a configured host keeps the redirect page.
     QTemporaryDir manual;
-    QFile index(manual.filePath(QStringLiteral("index.html")));
-    QVERIFY(index.open(QIODevice::WriteOnly));
-    index.close();
+    QVERIFY(!writeManual(manual).isEmpty());
     QTemporaryDir logFolder;
     if (!logLine.isEmpty()) {
         QFile log(logFolder.filePath(QStringLiteral("install.log")));
