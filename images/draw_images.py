@@ -294,7 +294,7 @@ def draw_all():
     heading("sentences_on_topic", 311, 30, "Sentences on the topic")
     heading("full_sentence", 311, 19, "Full sentence")
     heading("viewTextMin", 309, 30, "View text")
-    heading("viewTextMax", 375, 30, "View text")
+    heading("viewTextMax", 379, 30, "View text")
 
     def arrow(c, x, y, s, ink, fill):
         c.poly([(x, y + s * 0.35), (x + s * 0.5, y + s * 0.35), (x + s * 0.5, y + s * 0.1), (x + s, y + s * 0.5),

@@ -1,6 +1,8 @@
 // Starts the real program on an X server (Xvfb), checks its window and saves a picture of the
 // screen into the build folder; a second start must bring the first forward and end at once.
 
+#include "ui_fixture.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -33,24 +35,15 @@ int TestScreenshot::windowsTitled(const QString &title)
 
 void TestScreenshot::programWindowOnXServer()
 {
-    if (qEnvironmentVariableIsEmpty("VELMORA_UNDER_XVFB")) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfbRun.isEmpty())
-            QSKIP("xvfb-run is not installed: no X server to show the window on");
+    if (!velmora::test::onXServer()) {
         if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
             QSKIP("xwininfo (x11-utils) is not installed: cannot look for the window's title");
-        QProcess inner;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_UNDER_XVFB"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        inner.setProcessEnvironment(env);
-        inner.setProcessChannelMode(QProcess::ForwardedChannels);
-        inner.start(xvfbRun,
-                    {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                     QCoreApplication::applicationFilePath(), QStringLiteral("programWindowOnXServer")});
-        QVERIFY(inner.waitForFinished(180000));
-        QCOMPARE(inner.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(inner.exitCode(), 0);
+        QString whyNot;
+        const int code = velmora::test::runOnXServer(QStringLiteral("1280x800x24"),
+                                                     {QStringLiteral("programWindowOnXServer")}, &whyNot);
+        if (code < 0)
+            QSKIP(qPrintable(whyNot));
+        QCOMPARE(code, 0);
         return;
     }
 

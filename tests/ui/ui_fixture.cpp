@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -59,6 +61,68 @@ void useOffscreenScreens(const QList<QSize> &sizes)
     config.write(QJsonDocument(settings).toJson());
     config.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+}
+
+bool onXServer()
+{
+    return !qEnvironmentVariableIsEmpty("VELMORA_UNDER_XVFB");
+}
+
+int runOnXServer(const QString &screen, const QStringList &args, QString *whyNot)
+{
+    const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfbProgram.isEmpty()) {
+        *whyNot = QStringLiteral("Xvfb (package xvfb) is not installed: no X server to show the window on");
+        return -1;
+    }
+    // The server picks a free display itself and writes its number to its standard output, so
+    // test programs started side by side never race for a display.
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.start(xvfbProgram,
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray display;
+    QElapsedTimer clock;
+    clock.start();
+    while (!display.contains('\n') && clock.elapsed() < 20000 && xvfb.state() != QProcess::NotRunning) {
+        xvfb.waitForReadyRead(200);
+        display += xvfb.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = display.trimmed().toInt(&ok);
+    if (!ok) {
+        *whyNot =
+            QStringLiteral("Xvfb did not start: %1").arg(QString::fromLocal8Bit(xvfb.readAllStandardError()));
+        xvfb.kill();
+        xvfb.waitForFinished(5000);
+        return -1;
+    }
+
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_UNDER_XVFB"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+    env.remove(QStringLiteral("XAUTHORITY"));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::ForwardedChannels);
+    inner.start(QCoreApplication::applicationFilePath(), args);
+    int code = 1;
+    if (inner.waitForStarted(10000)) {
+        if (inner.waitForFinished(300000)) {
+            code = inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : 1;
+        } else {
+            inner.kill();
+            inner.waitForFinished(5000);
+        }
+    }
+    xvfb.terminate();
+    if (!xvfb.waitForFinished(5000)) {
+        xvfb.kill();
+        xvfb.waitForFinished(5000);
+    }
+    return code;
 }
 
 Gateway::Gateway()

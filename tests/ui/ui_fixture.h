@@ -28,6 +28,13 @@ QString usePrivateHome();
 // screen, each named "<width>x<height>". Call in main() before the application object is made.
 void useOffscreenScreens(const QList<QSize> &sizes);
 
+// True in a test program that runOnXServer started.
+bool onXServer();
+// Runs this test program again on an X server of its own (Xvfb on a free display, screen
+// `screen` such as "1920x1080x24"), on the xcb platform, with `args`. Returns its exit code, or
+// -1 with `whyNot` set when no X server can be started here.
+int runOnXServer(const QString &screen, const QStringList &args, QString *whyNot);
+
 // velmora-searchd from the build folder, serving the demo corpus on a free loopback port.
 class Gateway
 {
