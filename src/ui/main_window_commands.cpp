@@ -221,8 +221,13 @@ void MainWindow::openSearchServiceDialog()
         return;
     }
     m_searchChoice = choice;
-    if (!m_gateway)
+    if (!m_gateway) {
+        m_prompts.inform(QStringLiteral("The search service was saved. Research goes on using the search "
+                                        "endpoints named in the [Services] group of %1 until they are "
+                                        "removed from it.")
+                             .arg(QDir::toNativeSeparators(ServiceSettings::defaultIniPath())));
         return;
+    }
     if (m_gateway->isRunning()) {
         m_gateway->setChoice(choice);
         return;

@@ -96,6 +96,7 @@ private slots:
 
     void commandReachableFromMenuAndKeyboard();
     void okSavesAndAppliesCancelDiscards();
+    void endpointsOfTheirOwnAreSaidToStay();
     void lockedDuringRun();
 };
 
@@ -395,6 +396,25 @@ void TestSearchService::okSavesAndAppliesCancelDiscards()
              QStringLiteral("blocked.example"));
     // The choice is not an option of Settings.xml.
     QVERIFY(!QFile::exists(f.data.filePath(QStringLiteral("Settings.xml"))));
+    QFile::remove(ini);
+}
+
+void TestSearchService::endpointsOfTheirOwnAreSaidToStay()
+{
+    // services.ini names endpoints: the window hosts nothing, saves the choice and says why it
+    // does not take effect yet.
+    WindowFixture f;
+    const QString ini = ServiceSettings::defaultIniPath();
+    f.window->setHostedGateway(nullptr, makeChoice(QStringLiteral("wikipedia")));
+    whenDialogShows([](SearchServiceDialog *dialog) {
+        dialog->findChild<QRadioButton *>(QStringLiteral("demo"))->click();
+        okButton(*dialog)->click();
+    });
+    f.window->openSearchServiceDialog();
+    QCOMPARE(SearchChoice::load(ini).backend, QStringLiteral("demo"));
+    QCOMPARE(f.askedTexts().size(), 1);
+    QVERIFY2(f.askedTexts().first().contains(QStringLiteral("[Services]")),
+             qPrintable(f.askedTexts().first()));
     QFile::remove(ini);
 }
 
