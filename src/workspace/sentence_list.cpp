@@ -1,6 +1,6 @@
 #include "workspace/sentence_list.h"
 
-#include <algorithm>
+#include "workspace/row_positions.h"
 
 namespace velmora {
 
@@ -87,9 +87,7 @@ void SentenceList::removeAt(int index)
 
 void SentenceList::removeRowsAt(QList<int> indexes)
 {
-    std::sort(indexes.begin(), indexes.end());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-    indexes.removeIf([this](int i) { return i < 0 || i >= m_rows.size(); });
+    indexes = validRowPositions(std::move(indexes), m_rows.size());
     if (indexes.isEmpty())
         return;
     beginResetModel();

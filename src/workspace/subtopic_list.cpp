@@ -1,6 +1,6 @@
 #include "workspace/subtopic_list.h"
 
-#include <algorithm>
+#include "workspace/row_positions.h"
 
 namespace velmora {
 
@@ -47,9 +47,7 @@ void SubtopicList::removeAt(int index)
 
 void SubtopicList::removeRowsAt(QList<int> indexes)
 {
-    std::sort(indexes.begin(), indexes.end());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-    indexes.removeIf([this](int i) { return i < 0 || i >= m_entries.size(); });
+    indexes = validRowPositions(std::move(indexes), m_entries.size());
     if (indexes.isEmpty())
         return;
     beginResetModel();
