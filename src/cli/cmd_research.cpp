@@ -134,7 +134,7 @@ int runResearch(const QStringList &args)
         return usageError(QStringLiteral("KEYWORD is empty"));
 
     Options options;
-    options.resultLimit = 30000;
+    options.resultLimit = kMaximumSentences;
     if (parser.isSet(limitOption)) {
         const QString limit = parser.value(limitOption);
         if (limit == QLatin1String("50"))
@@ -143,7 +143,7 @@ int runResearch(const QStringList &args)
             options.resultLimit = 100;
         else if (limit.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ||
                  limit.compare(QLatin1String("maximum"), Qt::CaseInsensitive) == 0)
-            options.resultLimit = 30000;
+            options.resultLimit = kMaximumSentences;
         else
             return usageError(QStringLiteral("--limit takes 50, 100 or max"));
     }

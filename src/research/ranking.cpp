@@ -82,7 +82,7 @@ int sentenceLimit(const Options &options)
 {
     if (options.resultLimit == 50 || options.resultLimit == 100)
         return options.resultLimit;
-    return 30000;
+    return kMaximumSentences;
 }
 
 QList<SentenceList::Row> rankCandidates(const QStringList &pool, const QString &searchKeyword,

@@ -35,7 +35,7 @@ QStringList keywordWords(const QString &dotlessKeyword);
 //  3: every other record.
 int candidateTier(const QString &normalisedRecord, const QString &dotlessKeyword, const QStringList &words);
 
-// The sentence limit of the options: 50, 100, or 30000 for "Maximum".
+// The sentence limit of the options: 50, 100, or kMaximumSentences for "Maximum".
 int sentenceLimit(const Options &options);
 
 // Normalises and tiers the records of the pool (pool order within each tier) and returns the

@@ -58,7 +58,7 @@ int OptionsMenu::resultLimit() const
         return 100;
     if (isChecked(Item::Results50))
         return 50;
-    return 30000;
+    return kMaximumSentences;
 }
 
 HeadingLanguage OptionsMenu::language() const

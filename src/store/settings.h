@@ -41,7 +41,7 @@ public:
     bool anyResultsChecked() const;
 
     // The limit of the research run: 100 when " 100" is checked, else 50 when " 50" is checked,
-    // else 30000.
+    // else kMaximumSentences.
     int resultLimit() const;
     // The checked language; English when none is.
     HeadingLanguage language() const;

@@ -20,10 +20,13 @@ enum class HeadingLanguage {
     Norwegian,
 };
 
+// The sentence limit of "Maximum", the largest number of sentences a search keeps.
+inline constexpr int kMaximumSentences = 30000;
+
 struct Options
 {
     HeadingLanguage language = HeadingLanguage::English;
-    int resultLimit = 30000; // 50, 100 or 30000 ("Maximum")
+    int resultLimit = kMaximumSentences; // 50, 100 or kMaximumSentences ("Maximum")
 };
 
 } // namespace velmora
