@@ -81,33 +81,6 @@ HeadingLanguage OptionsMenu::language() const
     return HeadingLanguage::English;
 }
 
-OptionsMenu::Item OptionsMenu::languageItem(HeadingLanguage language)
-{
-    switch (language) {
-    case HeadingLanguage::English:
-        return Item::English;
-    case HeadingLanguage::Spanish:
-        return Item::Spanish;
-    case HeadingLanguage::German:
-        return Item::German;
-    case HeadingLanguage::French:
-        return Item::French;
-    case HeadingLanguage::Italian:
-        return Item::Italian;
-    case HeadingLanguage::Portuguese:
-        return Item::Portuguese;
-    case HeadingLanguage::Dutch:
-        return Item::Dutch;
-    case HeadingLanguage::Indonesian:
-        return Item::Indonesian;
-    case HeadingLanguage::Finnish:
-        return Item::Finnish;
-    case HeadingLanguage::Norwegian:
-        return Item::Norwegian;
-    }
-    return Item::English;
-}
-
 QString OptionsMenu::settingsWord(Item item)
 {
     static const char *const words[kItemCount] = {
@@ -228,9 +201,9 @@ void loadStartupOptions(OptionsMenu &menu, const QString &dataFolder, QString *p
 {
     LoadSettings(menu, dataFolder, problem);
     if (!menu.anyResultsChecked())
-        menu.mnuOptionsNumberOfResultsMaximum_Click();
+        menu.click(Item::ResultsMaximum);
     if (!menu.anyLanguageChecked())
-        menu.mnuOptionsLanguageEnglish_Click();
+        menu.click(Item::English);
 }
 
 } // namespace velmora

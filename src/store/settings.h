@@ -6,9 +6,8 @@
 
 namespace velmora {
 
-// The check marks of the two option submenus (Language, Number Of Results) as plain state, with
-// one handler per menu item. After start-up exactly one item of each group is checked, and the
-// handlers keep it so.
+// The check marks of the two option submenus (Language, Number Of Results) as plain state. After
+// start-up exactly one item of each group is checked, and click() keeps it so.
 class OptionsMenu
 {
 public:
@@ -48,26 +47,10 @@ public:
     Options options() const { return Options{language(), resultLimit()}; }
 
     static bool isLanguage(Item item) { return index(item) < index(Item::Results50); }
-    static Item languageItem(HeadingLanguage language);
     // The word of an item in Settings.xml ("English", ..., "50", "100", "Maximum").
     static QString settingsWord(Item item);
     // The menu caption (" English", ..., " 50", " 100", " Maximum").
     static QString caption(Item item) { return QLatin1Char(' ') + settingsWord(item); }
-
-    // The thirteen menu handlers.
-    void mnuOptionsLanguageEnglish_Click() { click(Item::English); }
-    void mnuOptionsLanguageSpanish_Click() { click(Item::Spanish); }
-    void mnuOptionsLanguageGerman_Click() { click(Item::German); }
-    void mnuOptionsLanguageFrench_Click() { click(Item::French); }
-    void mnuOptionsLanguageItalian_Click() { click(Item::Italian); }
-    void mnuOptionsLanguagePortuguese_Click() { click(Item::Portuguese); }
-    void mnuOptionsLanguageDutch_Click() { click(Item::Dutch); }
-    void mnuOptionsLanguageIndonesian_Click() { click(Item::Indonesian); }
-    void mnuOptionsLanguageFinnish_Click() { click(Item::Finnish); }
-    void mnuOptionsLanguageNorwegian_Click() { click(Item::Norwegian); }
-    void mnuOptionsNumberOfResults100_Click() { click(Item::Results50); }
-    void mnuOptionsNumberOfResults200_Click() { click(Item::Results100); }
-    void mnuOptionsNumberOfResultsMaximum_Click() { click(Item::ResultsMaximum); }
 
 private:
     static constexpr int index(Item item) { return static_cast<int>(item); }

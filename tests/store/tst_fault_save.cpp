@@ -177,14 +177,14 @@ void TestFaultSave::diskFullDuringSaveSettings()
     QFETCH(int, room);
     QTemporaryDir dir;
     OptionsMenu saved;
-    saved.mnuOptionsLanguageGerman_Click();
-    saved.mnuOptionsNumberOfResults200_Click();
+    saved.click(OptionsMenu::Item::German);
+    saved.click(OptionsMenu::Item::Results100);
     QVERIFY(SaveSettings(saved, dir.path()));
     const QByteArray old = readAll(settingsFilePath(dir.path()));
 
     OptionsMenu changed;
-    changed.mnuOptionsLanguageFrench_Click();
-    changed.mnuOptionsNumberOfResultsMaximum_Click();
+    changed.click(OptionsMenu::Item::French);
+    changed.click(OptionsMenu::Item::ResultsMaximum);
     QString error;
     bool ok = true;
     {
