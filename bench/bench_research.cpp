@@ -1,9 +1,15 @@
-// Times a whole research run against a local server that holds each of 20 pages for 300 ms,
-// one page at a time and several at a time, and reports the run's peak memory with the limit
-// Maximum. Also times the duplicate removal of a large sentence list and subtopic list.
+// Times whole research runs against local servers and reports their memory:
+//  - 20 pages spread over 10 loopback hosts (127.0.0.2 to 127.0.0.11), each held 300 ms by its
+//    server: one download at a time against the default (16 in all, 6 per host), output compared;
+//  - 20 pages on one host: the most requests that host saw at once (the limit is 6);
+//  - a search answer listing many pages of about 190 KB each with the limit Maximum, in a child
+//    process of its own, at two sizes: peak resident memory and time.
+// Also times the duplicate removal of a large sentence list and subtopic list.
 #include "extract/harvest.h"
+#include "research/page_fetcher.h"
 #include "research/ranking.h"
 #include "research/research_run.h"
+#include "shell/process_tuning.h"
 #include "workspace/subtopic_list.h"
 #include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
@@ -13,21 +19,26 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace velmora;
 
 namespace {
 
 constexpr int kPages = 20;
+constexpr int kHosts = 10;
 constexpr int kSentencesPerPage = 400;
 constexpr int kHoldMs = 300;
 
@@ -51,12 +62,12 @@ std::string word(int n)
     return out;
 }
 
-std::string page(int index)
+std::string page(int index, int sentences)
 {
     std::string body =
         "<html><head><title>Tea garden</title><meta name=\"keywords\" content=\"green tea, garden " +
         word(index) + ", brewing\"></head><body><h1>Garden " + word(index) + "</h1><p>";
-    for (int s = 0; s < kSentencesPerPage; ++s) {
+    for (int s = 0; s < sentences; ++s) {
         body += "The garden " + word(index) + " grows green tea on the slope called " + word(s) +
                 " and dries the leaves in the shade. ";
         // Every page shares some sentences with the others, so duplicates are removed too.
@@ -67,10 +78,63 @@ std::string page(int index)
     return body;
 }
 
+// A server on one loopback address that counts the requests it holds at once.
+struct Host
+{
+    explicit Host(const std::string &address)
+    {
+        server.new_task_queue = [] { return new httplib::ThreadPool(24); };
+        port = server.bind_to_any_port(address);
+        base = QStringLiteral("http://%1:%2").arg(QString::fromStdString(address)).arg(port);
+    }
+    void serve()
+    {
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~Host()
+    {
+        server.stop();
+        if (thread.joinable())
+            thread.join();
+    }
+    void enter()
+    {
+        const int n = ++now;
+        for (int seen = most.load(); n > seen && !most.compare_exchange_weak(seen, n);) {
+        }
+    }
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    QString base;
+    std::atomic<int> now{0};
+    std::atomic<int> most{0};
+};
+
+// The search endpoints on 127.0.0.1, answering with the given page addresses.
+void serveSearch(Host &host, const QStringList *urls)
+{
+    host.server.Post("/GetAppID.asp", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("BENCH", "text/plain");
+    });
+    host.server.Post(R"(/ysearch/web/v1/.*)", [urls](const httplib::Request &, httplib::Response &res) {
+        std::string xml = "<?xml version=\"1.0\"?><ysearchresponse><resultset_web>";
+        for (const QString &url : *urls)
+            xml += "<url>" + url.toStdString() + "</url>"; // short: 700 fit in the scan limit
+        res.set_content(xml + "</resultset_web></ysearchresponse>", "text/xml");
+    });
+}
+
 struct RunResult
 {
     double seconds = 0;
     QStringList texts, urls, subtopics;
+    bool operator==(const RunResult &o) const
+    {
+        return texts == o.texts && urls == o.urls && subtopics == o.subtopics;
+    }
 };
 
 RunResult research(const QString &base, int jobs, int limit)
@@ -83,6 +147,7 @@ RunResult research(const QString &base, int jobs, int limit)
     ResearchRun run(ws, prompts, dir.path());
     run.setServices(ServiceSettings::forGateway(QUrl(base)));
     run.setJobs(jobs);
+    run.setReportSink([](const QString &line) { std::printf("  report: %s\n", qPrintable(line)); });
     QElapsedTimer timer;
     timer.start();
     run.run();
@@ -109,59 +174,121 @@ template <typename F> double millis(F &&f)
     return t.nsecsElapsed() / 1e6;
 }
 
+// One research run over `pages` pages of about 190 KB each (the limit Maximum), alone in this
+// process so that its peak memory is the run's. The pages are made on request, not kept.
+int memoryRun(int pages)
+{
+    limitAllocatorArenas();
+    Host search("127.0.0.1");
+    QStringList urls;
+    for (int i = 0; i < pages; ++i)
+        urls << search.base + QStringLiteral("/b/%1").arg(i);
+    serveSearch(search, &urls);
+    search.server.Get(R"(/b/(\d+))", [](const httplib::Request &req, httplib::Response &res) {
+        // About 1,900 sentences: a page of about 190 KB, under the 200,000-character limit.
+        res.set_content(page(std::stoi(req.matches[1]), 1900), "application/octet-stream");
+    });
+    search.serve();
+    const long before = peakMegabytes();
+    const RunResult run = research(search.base, kDefaultFetchJobs, 30000);
+    std::printf("%d %.2f %ld %ld %lld\n", pages, run.seconds, before, peakMegabytes(),
+                qlonglong(run.texts.size()));
+    QNetworkAccessManager().clearConnectionCache();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--memory-run")
+        return memoryRun(std::atoi(argv[2]));
 
     std::vector<std::string> pages;
     for (int i = 0; i < kPages; ++i)
-        pages.push_back(page(i));
+        pages.push_back(page(i, kSentencesPerPage));
 
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    server.Post("/GetAppID.asp", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content("BENCH", "text/plain");
-    });
-    int port = 0;
-    server.Post(R"(/ysearch/web/v1/.*)", [&port](const httplib::Request &, httplib::Response &res) {
-        std::string xml = "<?xml version=\"1.0\"?><ysearchresponse><resultset_web>";
-        for (int i = 0; i < kPages; ++i)
-            xml += "<result><url>http://127.0.0.1:" + std::to_string(port) + "/page/" + std::to_string(i) +
-                   "</url></result>";
-        res.set_content(xml + "</resultset_web></ysearchresponse>", "text/xml");
-    });
-    server.Get(R"(/page/(\d+))", [&pages](const httplib::Request &req, httplib::Response &res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
-        // Not a text/* type: the test server would otherwise brotli-compress every page at the
-        // highest quality (the client offers br), which costs it ~200 ms of CPU per page and
-        // would measure the server instead of the run. The page declares no charset and is
-        // decoded as UTF-8, as a text/html page without one would be.
-        res.set_content(pages.at(std::stoul(req.matches[1])), "application/octet-stream");
-    });
-    port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&server] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    std::vector<std::unique_ptr<Host>> hosts;
+    for (int h = 0; h < kHosts; ++h) {
+        hosts.push_back(std::make_unique<Host>("127.0.0." + std::to_string(h + 2)));
+        if (hosts.back()->port <= 0) {
+            std::printf("cannot listen on 127.0.0.%d\n", h + 2);
+            return 1;
+        }
+        Host *host = hosts.back().get();
+        host->server.Get(
+            R"(/page/(\d+))", [&pages, host](const httplib::Request &req, httplib::Response &res) {
+                host->enter();
+                std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+                // Not a text/* type: the test server would otherwise brotli-compress every page at the
+                // highest quality (the client offers br), which costs it ~200 ms of CPU per page and
+                // would measure the server instead of the run. The page declares no charset and is
+                // decoded as UTF-8, as a text/html page without one would be.
+                res.set_content(pages.at(std::stoul(req.matches[1])), "application/octet-stream");
+                --host->now;
+            });
+        host->serve();
+    }
+    Host search("127.0.0.1");
+    QStringList spread;
+    QStringList oneHost;
+    for (int i = 0; i < kPages; ++i) {
+        spread << hosts[size_t(i % kHosts)]->base + QStringLiteral("/page/%1").arg(i);
+        oneHost << hosts[0]->base + QStringLiteral("/page/%1").arg(i);
+    }
+    serveSearch(search, &spread);
+    search.serve();
 
-    std::printf("research run: %d pages of %d sentences, each held %d ms by the server\n", kPages,
-                kSentencesPerPage, kHoldMs);
-    const RunResult one = research(base, 1, 30000);
-    std::printf("  --jobs 1          %7.2f s  (%lld sentences, %lld subtopics)\n", one.seconds,
+    std::printf("research run: %d pages of %d sentences over %d hosts, each page held %d ms\n", kPages,
+                kSentencesPerPage, kHosts, kHoldMs);
+    const RunResult one = research(search.base, 1, 30000);
+    std::printf("  --jobs 1            %7.2f s  (%lld sentences, %lld subtopics)\n", one.seconds,
                 qlonglong(one.texts.size()), qlonglong(one.subtopics.size()));
-    const RunResult many = research(base, kDefaultFetchJobs, 30000);
-    std::printf("  --jobs %d (default) %6.2f s\n", kDefaultFetchJobs, many.seconds);
-    std::printf("  ratio             %7.2f x  (target >= 4)\n", one.seconds / many.seconds);
-    const bool identical =
-        one.texts == many.texts && one.urls == many.urls && one.subtopics == many.subtopics;
-    std::printf("  identical output  %s\n", identical ? "yes" : "NO");
-    std::printf("  peak memory       %7ld MB (limit Maximum; target < 150)\n", peakMegabytes());
+    const RunResult many = research(search.base, kDefaultFetchJobs, 30000);
+    std::printf("  --jobs %d (default) %7.2f s\n", kDefaultFetchJobs, many.seconds);
+    // 16 at a time take 20 pages in two rounds of 300 ms, so no run can be more than 10x faster
+    // than one page at a time.
+    const double ideal = double(kPages) / ((kPages + kDefaultFetchJobs - 1) / kDefaultFetchJobs);
+    std::printf("  ratio               %7.2f x  (at most %.0f x with %d at a time; target >= %.0f x)\n",
+                one.seconds / many.seconds, ideal, kDefaultFetchJobs, 0.8 * ideal);
+    const bool identical = one == many;
+    std::printf("  identical output    %s\n", identical ? "yes" : "NO");
+    int mostPerHost = 0;
+    for (const auto &host : hosts)
+        mostPerHost = std::max(mostPerHost, host->most.load());
+    std::printf("  most at once on one host  %d (2 pages each)\n", mostPerHost);
+
+    for (const auto &host : hosts)
+        host->most = 0;
+    // 16 would fit the total, but not the host limit.
+    static_assert(kPages > kMaxFetchesPerHost);
+    spread = oneHost;
+    const RunResult single = research(search.base, kDefaultFetchJobs, 30000);
+    std::printf("research run: %d pages on one host, default jobs: %.2f s, most at once %d (limit %d)%s\n",
+                kPages, single.seconds, hosts[0]->most.load(), kMaxFetchesPerHost,
+                hosts[0]->most.load() <= kMaxFetchesPerHost ? "" : "  EXCEEDED");
+    // The same pages from one host give the same sentences.
+    const bool sameAgain = single.texts == one.texts && single.subtopics == one.subtopics;
 
     QNetworkAccessManager().clearConnectionCache();
-    server.stop();
-    serving.join();
+    search.server.stop();
+    hosts.clear();
+
+    // Many large pages, each size in a fresh process.
+    std::printf("research run over many ~190 KB pages, limit Maximum, default jobs:\n");
+    std::printf("  %6s %9s %10s %10s\n", "pages", "seconds", "peak MB", "sentences");
+    for (const int n : {100, 700}) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--memory-run", QString::number(n)});
+        child.waitForFinished(-1);
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (f.size() == 5)
+            std::printf("  %6s %9s %10s %10s\n", f[0].constData(), f[1].constData(), f[3].constData(),
+                        f[4].constData());
+        else
+            std::printf("  %d pages: child failed\n", n);
+    }
 
     // Duplicate removal on a workspace after many runs: 30,000 sentences, many of them copies.
     QRandomGenerator rng(7);
@@ -182,5 +309,5 @@ int main(int argc, char *argv[])
     const double listViewMs = millis([&] { RedundancyInListView(subtopics); });
     std::printf("RedundancyInListView on 30000 subtopics: %.1f ms (%d left)\n", listViewMs,
                 subtopics.count());
-    return identical ? 0 : 1;
+    return identical && sameAgain && hosts.empty() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -27,7 +28,19 @@ std::optional<SentenceRecord> splitSentenceRecord(const QString &record);
 class SentencePool
 {
 public:
-    void append(const QString &record) { m_records.append(record); }
+    // From now on, appended records go to consumer, in order, instead of being kept: a research
+    // run ranks the records as the harvest makes them, so that the pool never holds every sentence
+    // of every page at once. An empty function keeps records again.
+    void setConsumer(std::function<void(QString &&)> consumer) { m_consumer = std::move(consumer); }
+
+    void append(const QString &record) { append(QString(record)); }
+    void append(QString &&record)
+    {
+        if (m_consumer)
+            m_consumer(std::move(record));
+        else
+            m_records.append(std::move(record));
+    }
     const QStringList &records() const { return m_records; }
     qsizetype size() const { return m_records.size(); }
     bool isEmpty() const { return m_records.isEmpty(); }
@@ -35,6 +48,7 @@ public:
 
 private:
     QStringList m_records;
+    std::function<void(QString &&)> m_consumer;
 };
 
 } // namespace velmora

@@ -85,37 +85,50 @@ int sentenceLimit(const Options &options)
     return kMaximumSentences;
 }
 
-QList<SentenceList::Row> rankCandidates(const QStringList &pool, const QString &searchKeyword,
-                                        const QStringList &resultUrls, int limit)
+CandidateRanker::CandidateRanker(const QString &searchKeyword, qsizetype resultUrlCount, int keep)
+    : m_keyword(dotlessKeyword(searchKeyword)), m_words(keywordWords(m_keyword)),
+      m_resultUrlCount(resultUrlCount), m_keep(keep)
 {
-    const QString keyword = dotlessKeyword(searchKeyword);
-    const QStringList words = keywordWords(keyword);
+}
 
-    QStringList tiers[3];
-    for (const QString &record : pool) {
-        QString normalised = normaliseCandidate(record);
-        const int tier = candidateTier(normalised, keyword, words);
-        tiers[tier - 1].append(std::move(normalised));
-    }
+void CandidateRanker::add(const QString &record)
+{
+    const QString normalised = normaliseCandidate(record);
+    QList<Kept> &tier = m_tiers[candidateTier(normalised, m_keyword, m_words) - 1];
+    if (tier.size() >= m_keep)
+        return;
+    const std::optional<SentenceRecord> parts = splitSentenceRecord(normalised);
+    if (!parts)
+        return;
+    bool ok = false;
+    const int page = parts->pageIndex.toInt(&ok);
+    if (!ok || page < 1 || page > m_resultUrlCount)
+        return;
+    tier.append(Kept{page, parts->sentence});
+}
 
+QList<SentenceList::Row> CandidateRanker::rows(const QStringList &resultUrls, int limit) const
+{
     QList<SentenceList::Row> rows;
-    int count = 0;
-    for (const QStringList &tier : tiers) {
-        for (const QString &record : tier) {
-            if (count > limit)
+    for (const QList<Kept> &tier : m_tiers) {
+        for (const Kept &kept : tier) {
+            if (rows.size() > limit)
                 return rows;
-            const std::optional<SentenceRecord> parts = splitSentenceRecord(record);
-            if (!parts)
+            if (kept.page > resultUrls.size())
                 continue;
-            bool ok = false;
-            const int page = parts->pageIndex.toInt(&ok);
-            if (!ok || page < 1 || page > resultUrls.size())
-                continue;
-            rows.append(SentenceList::Row{parts->sentence, resultUrls.at(page - 1), false, 0});
-            ++count;
+            rows.append(SentenceList::Row{kept.sentence, resultUrls.at(kept.page - 1), false, 0});
         }
     }
     return rows;
+}
+
+QList<SentenceList::Row> rankCandidates(const QStringList &pool, const QString &searchKeyword,
+                                        const QStringList &resultUrls, int limit)
+{
+    CandidateRanker ranker(searchKeyword, resultUrls.size(), qMax(limit, 0) + 1);
+    for (const QString &record : pool)
+        ranker.add(record);
+    return ranker.rows(resultUrls, limit);
 }
 
 QList<int> redundantPositions(const QStringList &texts)

@@ -46,6 +46,31 @@ int sentenceLimit(const Options &options);
 QList<SentenceList::Row> rankCandidates(const QStringList &pool, const QString &searchKeyword,
                                         const QStringList &resultUrls, int limit);
 
+// rankCandidates one record at a time, in pool order. Of each tier only the first `keep` records
+// that select a result URL are kept (no limit lets more than keep - 1 rows through), so memory
+// stays bounded however many records the pages give.
+class CandidateRanker
+{
+public:
+    CandidateRanker(const QString &searchKeyword, qsizetype resultUrlCount, int keep);
+
+    void add(const QString &record);
+    // The rows in tier order, up to limit + 1 of them (limit + 1 <= keep).
+    QList<SentenceList::Row> rows(const QStringList &resultUrls, int limit) const;
+
+private:
+    struct Kept
+    {
+        int page; // 1-based
+        QString sentence;
+    };
+    QString m_keyword;
+    QStringList m_words;
+    qsizetype m_resultUrlCount;
+    int m_keep;
+    QList<Kept> m_tiers[3];
+};
+
 // Positions (0-based, ascending) that Redundancy removes from a list of texts. Walking the list
 // from the top, every item removes the last remaining later copy of its text (exact comparison),
 // so of k equal texts the first ceil(k / 2) stay. Linear time.

@@ -57,7 +57,8 @@ QString pagesText(int n)
 // user-interface thread after it has finished.
 struct ResearchRun::Job
 {
-    QString keywordText; // the keyword box text as the run left it
+    QString keywordText;   // the keyword box text as the run left it
+    QString searchKeyword; // SearchKeyword, for ranking
     ServiceSettings services;
     HttpOptions httpOptions;
     FetchOptions fetchOptions;
@@ -74,6 +75,8 @@ struct ResearchRun::Job
     bool stopped = false;        // stop() cut the searches or downloads short
     bool deadlinePassed = false; // the time limit did
     SentencePool pool;
+    // Ranks the harvest's records as they come, keeping what any sentence limit can use.
+    std::unique_ptr<CandidateRanker> ranker;
     HarvestPages harvest;
 };
 
@@ -191,6 +194,7 @@ bool ResearchRun::start()
     // 10 to 15, and reading the page files of 17, on a worker thread.
     m_job = std::make_unique<Job>();
     m_job->keywordText = m_workspace.keyword;
+    m_job->searchKeyword = m_searchKeyword;
     m_job->services = m_services;
     m_job->httpOptions = m_httpOptions;
     m_job->fetchOptions = m_fetchOptions;
@@ -265,8 +269,13 @@ void ResearchRun::runWorker(Job &job)
     // harvest adds its headings.
     QMetaObject::invokeMethod(job.run, &ResearchRun::pagesFetched, Qt::QueuedConnection);
 
-    // 17, the part that reads the page files.
+    // 17, the part that reads the page files. The records go straight to ranking (19) rather than
+    // piling up in the pool: the pool and the tiers together would hold every page's text again.
     guarded([&] {
+        job.ranker = std::make_unique<CandidateRanker>(job.searchKeyword, job.resultUrls.size(),
+                                                       kMaximumSentences + 1);
+        CandidateRanker *ranker = job.ranker.get();
+        job.pool.setConsumer([ranker](QString &&record) { ranker->add(record); });
         const int highestIndex = int(qMin<qsizetype>(job.resultUrls.size(), 32767)) + 1;
         job.harvest = harvestPageFiles(job.keywordText, highestIndex, job.pageFolder, job.pool);
     });
@@ -333,8 +342,9 @@ void ResearchRun::workerDone()
 
     // 19. Rank the candidates and fill the sentence list.
     guarded([&] {
-        const QList<SentenceList::Row> rows = rankCandidates(
-            job->pool.records(), m_searchKeyword, job->resultUrls, sentenceLimit(m_workspace.options));
+        const QList<SentenceList::Row> rows =
+            job->ranker ? job->ranker->rows(job->resultUrls, sentenceLimit(m_workspace.options))
+                        : QList<SentenceList::Row>();
         m_outcome.sentencesAdded = int(rows.size());
         m_workspace.sentences.append(rows);
     });
@@ -349,6 +359,7 @@ void ResearchRun::workerDone()
     // 21. A fruitless search on an empty sentence list takes back the subtopics it added.
     guarded([&] {
         job->pool.clear();
+        job->ranker.reset();
         job->resultUrls.clear();
         if (m_workspace.sentences.count() == 0) {
             for (int i = m_workspace.subtopics.count() - 1; i >= m_subtopicsBefore; --i)

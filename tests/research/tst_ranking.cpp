@@ -1,3 +1,4 @@
+#include "extract/sentence_pool.h"
 #include "research/ranking.h"
 #include "workspace/sentence_list.h"
 
@@ -52,6 +53,7 @@ private slots:
     void sentenceLimit();
     void fillStopsAtLimitPlusOne();
     void fillOrderAndAddresses();
+    void rankingAsThePoolFills();
     void redundancyKeepsHalfOfEachGroup_data();
     void redundancyKeepsHalfOfEachGroup();
     void redundancyMatchesLiteralForm();
@@ -229,6 +231,42 @@ void TestRanking::fillOrderAndAddresses()
     QCOMPARE(all.size(), 5);
     QCOMPARE(all.first().text, QStringLiteral("Coffee first."));
     QCOMPARE(all.at(1).text, QStringLiteral("Tea second."));
+}
+
+void TestRanking::rankingAsThePoolFills()
+{
+    // A run ranks records as the harvest appends them, keeping per tier only what the largest
+    // limit can use; the rows must be those of ranking the whole pool at the end. Keyword "1":
+    // pages 1 and 10 to 19 land in tier 1, sentences with "tea" in tier 2, the rest in tier 3;
+    // pages 21 and above have no address in this run.
+    QStringList records;
+    for (int i = 0; i < 400; ++i) {
+        const int page = 1 + (i * 7) % 24;
+        records.append(rec(page, i % 3 == 0 ? QStringLiteral("Green tea number %1.").arg(i)
+                                            : QStringLiteral("Plain line (%1) here.").arg(i)));
+    }
+    QStringList urls;
+    for (int p = 1; p <= 20; ++p)
+        urls << QStringLiteral("http://a/%1").arg(p);
+
+    const int largest = 120;
+    SentencePool pool;
+    CandidateRanker ranker(QStringLiteral(" 1 "), urls.size(), largest + 1);
+    pool.setConsumer([&](QString &&record) { ranker.add(record); });
+    for (const QString &record : records)
+        pool.append(record);
+    QVERIFY(pool.isEmpty());
+
+    for (const int limit : {0, 3, 50, 100, largest}) {
+        const QList<SentenceList::Row> whole = rankCandidates(records, QStringLiteral(" 1 "), urls, limit);
+        const QList<SentenceList::Row> fed = ranker.rows(urls, limit);
+        QCOMPARE(fed.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            QCOMPARE(fed.at(i).text, whole.at(i).text);
+            QCOMPARE(fed.at(i).url, whole.at(i).url);
+        }
+    }
+    QCOMPARE(ranker.rows(urls, largest).size(), largest + 1);
 }
 
 void TestRanking::redundancyKeepsHalfOfEachGroup_data()
