@@ -29,6 +29,30 @@ void ImageButton::showPicture(const QString &fileName)
     update();
 }
 
+void ImageButton::setPictures(const QString &normal, const QString &hover, const QString &disabled)
+{
+    m_normalFile = normal;
+    m_hoverFile = hover;
+    m_disabledFile = disabled;
+}
+
+void ImageButton::showHover()
+{
+    if (m_hoverFile.isEmpty())
+        return;
+    if (m_file != m_hoverFile)
+        showPicture(m_hoverFile);
+    m_hoverShowing = true;
+}
+
+void ImageButton::restoreNormal()
+{
+    if (!m_hoverShowing)
+        return;
+    showPicture(m_normalFile);
+    m_hoverShowing = false;
+}
+
 void ImageButton::setStretched(bool stretched)
 {
     m_stretched = stretched;
@@ -59,7 +83,7 @@ void ImageButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_pixmap.isNull()) {
         // Locked controls fade, except where a picture of its own shows the locked state.
-        if (!isEnabled() && m_fadesWhenDisabled && !m_file.contains(QLatin1String("_disable")))
+        if (!isEnabled() && m_fadesWhenDisabled && (m_disabledFile.isEmpty() || m_file != m_disabledFile))
             painter.setOpacity(0.55);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretched);
         const QSize own = sizeHint();

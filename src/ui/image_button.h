@@ -10,6 +10,11 @@ namespace velmora {
 // from disk each time it changes), reports every pointer move over it, and can be pressed with
 // the mouse or, when it takes the focus, with Space or Enter. A missing picture leaves the
 // control empty but usable.
+//
+// A button owns its pictures: the normal one, the one shown while the pointer is over it, and
+// where it has one, the picture of its locked state. The window decides when the pointer came
+// over or left (pointer moves over neighbours restore a whole group), the button which picture
+// that means.
 class ImageButton : public QAbstractButton
 {
     Q_OBJECT
@@ -21,6 +26,24 @@ public:
     // Reads `fileName` from the images folder and shows it.
     void showPicture(const QString &fileName);
     QString picture() const { return m_file; }
+
+    // The button's own pictures (an empty hover or disabled picture: none). Setting them shows
+    // nothing by itself; `disabled` is shown by whoever locks the button, and unlike other
+    // pictures it does not fade.
+    void setPictures(const QString &normal, const QString &hover, const QString &disabled = QString());
+    QString normalPicture() const { return m_normalFile; }
+    QString hoverPicture() const { return m_hoverFile; }
+
+    // The pointer is over the button: shows the hover picture (when there is one) and remembers
+    // that it is showing.
+    void showHover();
+    // Shows the normal picture again when the hover picture is showing; otherwise nothing.
+    void restoreNormal();
+    // Whether the hover picture put up by showHover() is showing.
+    bool isHoverShowing() const { return m_hoverShowing; }
+    // Forgets that the hover picture is showing without changing the picture (another picture
+    // was put up in its place).
+    void forgetHover() { m_hoverShowing = false; }
 
     // A stretched picture fills the control; otherwise it is drawn at its own size from the
     // top-left corner.
@@ -49,6 +72,10 @@ protected:
 
 private:
     QString m_file;
+    QString m_normalFile;
+    QString m_hoverFile;
+    QString m_disabledFile;
+    bool m_hoverShowing = false;
     QPixmap m_pixmap;
     bool m_stretched = false;
     bool m_growable = false;

@@ -130,26 +130,21 @@ private:
     void buildControls();
     void buildMenus();
     ImageButton *imageButton(const QString &name, const QString &accessibleName, bool focusable,
-                             const QString &picture, bool stretched = false);
+                             const QString &picture, const QString &hoverPicture = QString());
     QLabel *label(const QString &name, const QString &text, bool bold);
     QFrame *blackFrame(const QString &name);
     void applyStartLayout();
     void applyLayout(bool maximised);
 
     // main_window_hover.cpp
-    struct HoverPictures
-    {
-        QString normal[2]; // [0] normal layout, [1] maximised layout
-        QString hover[2];
-        bool flag = false;
-    };
     void setupHover();
     void hoverOver(ImageButton *button);
-    void restore(ImageButton *button);
     void restoreAllExceptCaption();
     void restoreCaptionButtons();
     void restoreMenuButtons();
     void minMaxClicked();
+    // Flips LayoutMaximized, with the pictures of the min/max button that go with it.
+    void flipLayoutMaximized();
     bool titleBarEvent(QEvent *event);
     void popUpUnder(QMenu *menu, QWidget *button);
 
@@ -284,7 +279,6 @@ private:
     gateway::HostedGateway *m_gateway = nullptr;
     gateway::SearchChoice m_searchChoice;
 
-    QHash<ImageButton *, HoverPictures> m_hover;
     QList<ImageButton *> m_publishButtons;
     QList<ImageButton *> m_menuButtons;
     QList<ImageButton *> m_captionButtons;

@@ -68,10 +68,10 @@ void showAutoSized(ImageButton *button, const QString &picture)
 } // namespace
 
 ImageButton *MainWindow::imageButton(const QString &name, const QString &accessibleName, bool focusable,
-                                     const QString &picture, bool stretched)
+                                     const QString &picture, const QString &hoverPicture)
 {
     auto *button = new ImageButton(name, accessibleName, focusable, this);
-    button->setStretched(stretched);
+    button->setPictures(picture, hoverPicture);
     button->showPicture(picture);
     return button;
 }
@@ -118,12 +118,14 @@ void MainWindow::buildControls()
 
     // Title bar with its logo, caption and the three caption buttons.
     m_imgTitleBar = imageButton(QStringLiteral("imgTitleBar"), QStringLiteral("Title bar"), false,
-                                QStringLiteral("title_bar.gif"), true);
+                                QStringLiteral("title_bar.gif"));
+    m_imgTitleBar->setStretched(true);
     m_imgTitleBar->installEventFilter(this);
     // Locked during a run, the title bar stops moving the window but keeps its look.
     m_imgTitleBar->setFadesWhenDisabled(false);
     m_imgTitleBarLogo = imageButton(QStringLiteral("imgTitleBarLogo"), QStringLiteral("Velmora"), false,
-                                    QStringLiteral("title_logo.gif"), true);
+                                    QStringLiteral("title_logo.gif"));
+    m_imgTitleBarLogo->setStretched(true);
     m_imgTitleBarLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lblLabelTitleBar = label(QStringLiteral("lblLabelTitleBar"), QStringLiteral("Velmora 3.0"), true);
     {
@@ -134,36 +136,39 @@ void MainWindow::buildControls()
         m_lblLabelTitleBar->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_imgMinimizeButton = imageButton(QStringLiteral("imgMinimizeButton"), QStringLiteral("Minimise"), true,
-                                      QStringLiteral("min_btn.gif"));
+                                      QStringLiteral("min_btn.gif"), QStringLiteral("min_btn_ovr.gif"));
     m_imgMinMaxButton = imageButton(QStringLiteral("imgMinMaxButton"), QStringLiteral("Switch layout"), true,
-                                    QStringLiteral("max_btn.gif"));
+                                    QStringLiteral("max_btn.gif"), QStringLiteral("max_btn_ovr.gif"));
     m_imgCrossButton = imageButton(QStringLiteral("imgCrossButton"), QStringLiteral("Close"), true,
-                                   QStringLiteral("cross_btn.gif"));
+                                   QStringLiteral("cross_btn.gif"), QStringLiteral("cross_btn_ovr.gif"));
 
     m_imgSWLogo = imageButton(QStringLiteral("imgSWLogo"), QStringLiteral("Velmora"), false,
                               QStringLiteral("sw_logo.gif"));
     m_imgWWWWebsite = imageButton(QStringLiteral("imgWWWWebsite"), QStringLiteral("Web site"), true,
-                                  QStringLiteral("www_website.gif"));
-    m_imgOnlineSupport = imageButton(QStringLiteral("imgOnlineSupport"), QStringLiteral("Online support"),
-                                     true, QStringLiteral("online_support.gif"));
+                                  QStringLiteral("www_website.gif"), QStringLiteral("www_website_ovr.gif"));
+    m_imgOnlineSupport =
+        imageButton(QStringLiteral("imgOnlineSupport"), QStringLiteral("Online support"), true,
+                    QStringLiteral("online_support.gif"), QStringLiteral("online_support_ovr.gif"));
 
     // Menu bar.
     m_imgMenuBar = imageButton(QStringLiteral("imgMenuBar"), QStringLiteral("Menu bar"), false,
                                QStringLiteral("btn_bg_min.gif"));
     m_imgNewProject = imageButton(QStringLiteral("imgNewProject"), QStringLiteral("New Project"), true,
-                                  QStringLiteral("new_project.gif"));
-    m_imgOpenProject = imageButton(QStringLiteral("imgOpenProject"), QStringLiteral("Open Project"), true,
-                                   QStringLiteral("open_project.gif"));
-    m_imgSaveProject = imageButton(QStringLiteral("imgSaveProject"), QStringLiteral("Save Project"), true,
-                                   QStringLiteral("save_project.gif"));
-    m_imgHelp =
-        imageButton(QStringLiteral("imgHelp"), QStringLiteral("Help"), true, QStringLiteral("help.gif"));
+                                  QStringLiteral("new_project.gif"), QStringLiteral("new_project_ovr.gif"));
+    m_imgOpenProject =
+        imageButton(QStringLiteral("imgOpenProject"), QStringLiteral("Open Project"), true,
+                    QStringLiteral("open_project.gif"), QStringLiteral("open_project_ovr.gif"));
+    m_imgSaveProject =
+        imageButton(QStringLiteral("imgSaveProject"), QStringLiteral("Save Project"), true,
+                    QStringLiteral("save_project.gif"), QStringLiteral("save_project_ovr.gif"));
+    m_imgHelp = imageButton(QStringLiteral("imgHelp"), QStringLiteral("Help"), true,
+                            QStringLiteral("help.gif"), QStringLiteral("help_ovr.gif"));
     m_imgSelectLanguages =
         imageButton(QStringLiteral("imgSelectLanguages"), QStringLiteral("Select language"), true,
-                    QStringLiteral("select_lang.gif"));
+                    QStringLiteral("select_lang.gif"), QStringLiteral("select_lang_ovr.gif"));
     m_imgSentencesPerSearch =
         imageButton(QStringLiteral("imgSentencesPerSearch"), QStringLiteral("Sentences per search"), true,
-                    QStringLiteral("sentence_per_search.gif"));
+                    QStringLiteral("sentence_per_search.gif"), QStringLiteral("sentence_per_search_ovr.gif"));
 
     // Keyword row and progress display.
     m_lblEnterKeyword = label(QStringLiteral("lblEnterKeyword"), QStringLiteral("Search Keyword: "), true);
@@ -174,9 +179,12 @@ void MainWindow::buildControls()
     m_txtSearchKeyword->installEventFilter(this);
     m_imgResearch = imageButton(QStringLiteral("imgResearch"), QStringLiteral("Research"), true,
                                 QString::fromLatin1(kResearchPicture));
+    m_imgResearch->setPictures(QString::fromLatin1(kResearchPicture),
+                               QString::fromLatin1(kResearchPictureHover),
+                               QString::fromLatin1(kResearchPictureDisabled));
     m_imgResearch->setToolTip(QStringLiteral("Click to Search the entered Keyword..."));
     m_imgStop = imageButton(QStringLiteral("imgStop"), QStringLiteral("Stop"), true,
-                            QStringLiteral("stop_search_btn.gif"));
+                            QStringLiteral("stop_search_btn.gif"), QStringLiteral("stop_search_btn_ovr.gif"));
     m_imgStop->setToolTip(QStringLiteral("Click to Stop the Search..."));
     m_imgStop->hide();
 
@@ -222,7 +230,7 @@ void MainWindow::buildControls()
 
     m_imgtransferSelected =
         imageButton(QStringLiteral("imgtransferSelected"), QStringLiteral("Move Selected Sentences"), true,
-                    QStringLiteral("middle_arrow.gif"));
+                    QStringLiteral("middle_arrow.gif"), QStringLiteral("middle_arrow_ovr.gif"));
     m_imgtransferSelected->setToolTip(QStringLiteral("Click to transfer selected sentence..."));
     m_lblMoveSelectedSentences =
         label(QStringLiteral("lblMoveSelectedSentences"), QStringLiteral("Move Selected Sentences"), true);
@@ -248,7 +256,7 @@ void MainWindow::buildControls()
     m_txtAddCustomSubTopic->installEventFilter(this);
     m_imgAddCustomSubTopic =
         imageButton(QStringLiteral("imgAddCustomSubTopic"), QStringLiteral("Add custom subtopic"), true,
-                    QStringLiteral("add_btn.gif"));
+                    QStringLiteral("add_btn.gif"), QStringLiteral("add_btn_ovr.gif"));
     m_imgAddCustomSubTopic->setToolTip(QStringLiteral("Click to add custom subtopic..."));
     m_lblSourceUrl = label(QStringLiteral("lblSourceUrl"), QStringLiteral("Source URL:"), true);
     {
@@ -270,20 +278,21 @@ void MainWindow::buildControls()
         m_txtGetURLSentence->installEventFilter(this);
     }
 
-    m_imgPublishToWord = imageButton(QStringLiteral("imgPublishToWord"), QStringLiteral("Publish to Word"),
-                                     true, QStringLiteral("publish_word_min.gif"));
+    m_imgPublishToWord =
+        imageButton(QStringLiteral("imgPublishToWord"), QStringLiteral("Publish to Word"), true,
+                    QStringLiteral("publish_word_min.gif"), QStringLiteral("publish_word_min_ovr.gif"));
     m_imgPublishToWord->setToolTip(QStringLiteral("Click to Publish to Word..."));
     m_imgPublishToNotepad =
         imageButton(QStringLiteral("imgPublishToNotepad"), QStringLiteral("Publish to NotePad"), true,
-                    QStringLiteral("publish_notepad_min.gif"));
+                    QStringLiteral("publish_notepad_min.gif"), QStringLiteral("publish_notepad_min_ovr.gif"));
     m_imgPublishToNotepad->setToolTip(QStringLiteral("Click to Publish to NotePad..."));
     m_imgPublishToWordpad =
         imageButton(QStringLiteral("imgPublishToWordpad"), QStringLiteral("Publish to WordPad"), true,
-                    QStringLiteral("publish_wordpad_min.gif"));
+                    QStringLiteral("publish_wordpad_min.gif"), QStringLiteral("publish_wordpad_min_ovr.gif"));
     m_imgPublishToWordpad->setToolTip(QStringLiteral("Click to Publish to WordPad..."));
     m_imgCopyToClipBoard =
         imageButton(QStringLiteral("imgCopyToClipBoard"), QStringLiteral("Copy to ClipBoard"), true,
-                    QStringLiteral("copy-clipboard_min.gif"));
+                    QStringLiteral("copy-clipboard_min.gif"), QStringLiteral("copy-clipboard_min_ovr.gif"));
     m_imgCopyToClipBoard->setToolTip(QStringLiteral("Click to Copy to ClipBoard..."));
 
     // Pointer moves over the background restore the other buttons' pictures.
@@ -597,17 +606,36 @@ void MainWindow::applyLayout(bool maximised)
     shift(m_shapeSStab, previewLeft, 0, g.preview, g.dy);
     shift(m_rtbTextPreview, previewLeft, 0, g.preview, g.dy);
 
+    // Each layout has publishing pictures of its own size: [0] normal, [1] maximised.
     struct PublishPlace
     {
         ImageButton *button;
         int left[2];
         int top[2];
+        const char *normal[2];
+        const char *hover[2];
     };
     const PublishPlace publish[] = {
-        {m_imgPublishToWord, {9130, 9240}, {8160, 9480}},
-        {m_imgPublishToNotepad, {10290, 10680}, {8160, 9480}},
-        {m_imgPublishToWordpad, {11440, 12120}, {8160, 9480}},
-        {m_imgCopyToClipBoard, {12600, 13560}, {8160, 9480}},
+        {m_imgPublishToWord,
+         {9130, 9240},
+         {8160, 9480},
+         {"publish_word_min.gif", "publish_word.gif"},
+         {"publish_word_min_ovr.gif", "publish_word_ovr.gif"}},
+        {m_imgPublishToNotepad,
+         {10290, 10680},
+         {8160, 9480},
+         {"publish_notepad_min.gif", "publish_notepad.gif"},
+         {"publish_notepad_min_ovr.gif", "publish_notepad_ovr.gif"}},
+        {m_imgPublishToWordpad,
+         {11440, 12120},
+         {8160, 9480},
+         {"publish_wordpad_min.gif", "publish_wordpad.gif"},
+         {"publish_wordpad_min_ovr.gif", "publish_wordpad_ovr.gif"}},
+        {m_imgCopyToClipBoard,
+         {12600, 13560},
+         {8160, 9480},
+         {"copy-clipboard_min.gif", "copy-clipboard.gif"},
+         {"copy-clipboard_min_ovr.gif", "copy-clipboard_ovr.gif"}},
     };
     const int publishCount = int(std::size(publish));
     for (int i = 0; i < publishCount; ++i) {
@@ -615,7 +643,8 @@ void MainWindow::applyLayout(bool maximised)
         // Spread evenly along the grown preview.
         p.button->move(twips(p.left[m]) + previewLeft + g.preview * i / (publishCount - 1),
                        twips(p.top[m]) + g.dy);
-        showAutoSized(p.button, m_hover.value(p.button).normal[m]);
+        p.button->setPictures(QString::fromLatin1(p.normal[m]), QString::fromLatin1(p.hover[m]));
+        showAutoSized(p.button, p.button->normalPicture());
     }
 }
 
