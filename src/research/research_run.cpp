@@ -257,10 +257,12 @@ void ResearchRun::runWorker(Job &job)
         job.fetched = fetchResultPages(job.resultUrls, job.services.blockedDomain, job.pageFolder, job.jobs,
                                        *job.progress, job.fetchOptions);
     });
-    // Whether a stop or the time limit cut the searches or downloads short.
-    if (job.stop->stopCalled())
+    // Whether a stop or the time limit cut the searches or downloads short (a stop that came
+    // after the last download changed nothing).
+    const bool cut = job.fetched.notFetched > 0 || job.resultUrls.isEmpty();
+    if (cut && job.stop->stopCalled())
         job.stopped = true;
-    else if (job.stop->deadlinePassed())
+    else if (cut && job.stop->deadlinePassed())
         job.deadlinePassed = true;
     if (job.stopped || job.deadlinePassed)
         job.searchUnanswered = false;
@@ -308,15 +310,13 @@ void ResearchRun::workerDone()
     guarded([&] {
         const FetchSummary &f = job->fetched;
         const int pages = f.stored + f.notStored + f.failed + f.unwritable + f.notFetched;
+        const QString cut =
+            pages == 0 ? QStringLiteral(" before any page was fetched.")
+                       : QStringLiteral(": %1 of %2 not fetched.").arg(pagesText(f.notFetched)).arg(pages);
         if (job->stopped)
-            report(QStringLiteral("Research stopped: %1 of %2 not fetched.")
-                       .arg(pagesText(f.notFetched))
-                       .arg(pages));
+            report(QStringLiteral("Research stopped") + cut);
         else if (job->deadlinePassed)
-            report(QStringLiteral("Research time limit of %1 s reached: %2 of %3 not fetched.")
-                       .arg(m_timeLimitMs / 1000.0)
-                       .arg(pagesText(f.notFetched))
-                       .arg(pages));
+            report(QStringLiteral("Research time limit of %1 s reached").arg(m_timeLimitMs / 1000.0) + cut);
         if (f.unwritable > 0)
             report(QStringLiteral("%1 of %2 could not be stored: %3")
                        .arg(pagesText(f.unwritable))

@@ -76,6 +76,7 @@ private slots:
     void wrongArguments();
     void zeroResults();
     void gatewayRefuses();
+    void interruptStopsRun_data();
     void interruptStopsRun();
     void timeLimitFromEnvironment();
     void unstoredPagesReported();
@@ -200,22 +201,45 @@ void TestResearchCli::gatewayRefuses()
     QCOMPARE(missing.err.count('\n'), 1);
 }
 
+void TestResearchCli::interruptStopsRun_data()
+{
+    QTest::addColumn<bool>("duringSearch");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QStringList>("pages");
+    QTest::newRow("during the downloads")
+        << false << QByteArray("velmora-cli: Research stopped: 2 pages of 4 not fetched.\n")
+        << QStringList{"Amber", "Birch"};
+    QTest::newRow("during the search")
+        << true
+        << QByteArray("velmora-cli: Research stopped before any page was fetched.\nZero Result Found...\n")
+        << QStringList{};
+}
+
 void TestResearchCli::interruptStopsRun()
 {
+    QFETCH(bool, duringSearch);
+    QFETCH(QByteArray, err);
+    QFETCH(QStringList, pages);
     FakeGateway gw;
     gw.setPrimary(FakeGateway::urls({"/page/Amber", "/page/Birch", "/trickle/Cedar", "/page/Daisy"}));
+    if (duringSearch)
+        gw.primaryDelayMs = 10000;
     QProcess process;
     process.start(cliPath(), {"research", "--gateway", gw.base(), "--jobs", "1", "tea"});
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(gw.trickleHits > 0, 20000);
+    if (duringSearch)
+        QTRY_VERIFY_WITH_TIMEOUT(gw.primaryHits > 0, 20000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(gw.trickleHits > 0, 20000);
     ::kill(pid_t(process.processId()), SIGINT);
     const CliResult r = finish(process);
     // The run completes with the pages it has and says that it was stopped.
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.err, QByteArray("velmora-cli: Research stopped: 2 pages of 4 not fetched.\n"));
-    QCOMPARE(pagesInOutput(r.out), (QStringList{"Amber", "Birch"}));
-    QVERIFY(r.out.contains("Sentences (6):"));
-    QCOMPARE(gw.pageHits.load(), 2);
+    QCOMPARE(r.err, err);
+    QCOMPARE(pagesInOutput(r.out), pages);
+    QVERIFY(r.out.contains(QByteArray("Sentences (") + QByteArray::number(3 * pages.size()) + "):"));
+    QCOMPARE(gw.fallbackHits.load(), 0);
+    QCOMPARE(gw.pageHits.load(), int(pages.size()));
 }
 
 void TestResearchCli::timeLimitFromEnvironment()

@@ -153,6 +153,7 @@ void TestResearchStop::stopDuringSearch()
     QCOMPARE(response.readAll(), QByteArray("earlier answer\r\n"));
     QCOMPARE(b.prompts.texts(), QStringList{QString::fromLatin1(kZeroResultText)});
     QVERIFY(b.view.events.contains("unlock"));
+    QCOMPARE(outcome.reports, QStringList{"Research stopped before any page was fetched."});
 }
 
 void TestResearchStop::timeLimitPasses()
