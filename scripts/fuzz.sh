@@ -18,6 +18,12 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" || exit 1
 
+# AddressSanitizer keeps freed memory in a quarantine of 256 MB by default, which counts toward
+# the RSS limit: after a few hundred thousand large inputs the quarantine alone neared 512 MB.
+# With a 64 MB quarantine the limit leaves the parser over 400 MB, so a memory finding means
+# the parser's own use (options given in ASAN_OPTIONS win).
+export ASAN_OPTIONS="quarantine_size_mb=64:thread_local_quarantine_size_kb=256${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
 corpus_web="../shared/corpus/web"
 status=0
 printf '%-26s %12s %8s %s\n' target executions seconds findings

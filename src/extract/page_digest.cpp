@@ -2,11 +2,14 @@
 
 #include "extract/html_cleaner.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -84,16 +87,147 @@ QList<detail::TextMatch> numericEntityMatches(const QString &text)
     return out;
 }
 
-QString removeEntityText(const QString &text)
+// Whether a case-folded character is an ASCII word character (\w).
+bool isFoldedWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Deletes, for each match text of "&\w+;" in order, every occurrence of that text (case
+// ignored) in the current text, as one replacement per match text would. Such a text occurs
+// only as "&", a whole run of word characters and ";", so its occurrences never overlap, and a
+// deletion can form at most one new occurrence: where the word runs on either side of it join
+// between an "&" and a ";". The deletions are made on a linked list of the characters, the runs
+// kept in a union-find, so that each deletion costs about constant time instead of a pass.
+QString removeNamedEntities(const QString &text, const QList<detail::TextMatch> &matches)
+{
+    if (matches.isEmpty())
+        return text;
+    const QString folded = detail::foldedCopy(text);
+    const char16_t *f = reinterpret_cast<const char16_t *>(folded.constData());
+    const qint32 n = qint32(folded.size());
+
+    // One replacement pass per match, in order; a text that several matches share is replaced
+    // again at each of its passes, which removes occurrences formed since its previous pass.
+    QHash<QStringView, std::vector<qint32>> passesOf;
+    qsizetype longest = 0;
+    for (qsizetype k = 0; k < matches.size(); ++k) {
+        const detail::TextMatch &m = matches.at(k);
+        passesOf[QStringView(folded).mid(m.start, m.length)].push_back(qint32(k));
+        longest = qMax(longest, m.length);
+    }
+    // Occurrences waiting for their pass, as (pass, start), taken in that order.
+    using Event = std::pair<qint32, qint32>;
+    std::priority_queue<Event, std::vector<Event>, std::greater<Event>> pending;
+
+    std::vector<qint32> prev(n), next(n), parent(n), left(n), right(n), runLength(n);
+    for (qint32 i = 0; i < n; ++i) {
+        prev[i] = i - 1;
+        next[i] = i + 1;
+    }
+    // Word runs: parent links to the run's root; the root knows the characters bounding the run
+    // (-1 and n at the text's ends) and the run's length.
+    for (qint32 i = 0; i < n;) {
+        if (!isFoldedWordChar(f[i])) {
+            ++i;
+            continue;
+        }
+        qint32 j = i;
+        while (j < n && isFoldedWordChar(f[j]))
+            parent[j++] = i;
+        left[i] = i - 1;
+        right[i] = j;
+        runLength[i] = j - i;
+        i = j;
+    }
+    auto root = [&](qint32 i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    // The text "&" run ";" starting at the "&" before the run of `r`, if it is a match text.
+    auto recordRun = [&](qint32 r, qint32 afterPass) {
+        const qint32 a = left[r];
+        const qint32 b = right[r];
+        if (a < 0 || b >= n || f[a] != u'&' || f[b] != u';' || runLength[r] + 2 > longest)
+            return;
+        QString candidate;
+        candidate.reserve(runLength[r] + 2);
+        for (qint32 k = a; k != next[b]; k = next[k])
+            candidate.append(QChar(f[k]));
+        const auto it = passesOf.constFind(QStringView(candidate));
+        if (it == passesOf.constEnd())
+            return;
+        const auto pass = std::upper_bound(it->begin(), it->end(), afterPass);
+        if (pass != it->end())
+            pending.push({*pass, a});
+    };
+    for (qint32 i = 0; i < n; ++i) {
+        if (f[i] == u'&' && i + 1 < n && isFoldedWordChar(f[i + 1]))
+            recordRun(root(i + 1), -1);
+    }
+
+    std::vector<bool> removed(n, false);
+    while (!pending.empty()) {
+        const auto [pass, start] = pending.top();
+        pending.pop();
+        if (removed[start])
+            continue;
+        // "&", the run, ";".
+        const qint32 run = root(next[start]);
+        const qint32 end = right[run];
+        for (qint32 k = start; k != next[end]; k = next[k])
+            removed[k] = true;
+        const qint32 before = prev[start];
+        const qint32 after = next[end];
+        if (before >= 0)
+            next[before] = after;
+        if (after < n)
+            prev[after] = before;
+        const bool wordBefore = before >= 0 && isFoldedWordChar(f[before]);
+        const bool wordAfter = after < n && isFoldedWordChar(f[after]);
+        if (wordBefore && wordAfter) {
+            const qint32 a = root(before);
+            const qint32 b = root(after);
+            parent[b] = a;
+            right[a] = right[b];
+            runLength[a] += runLength[b];
+            recordRun(a, pass);
+        } else if (wordBefore) {
+            const qint32 a = root(before);
+            right[a] = after;
+            recordRun(a, pass);
+        } else if (wordAfter) {
+            const qint32 b = root(after);
+            left[b] = before;
+            recordRun(b, pass);
+        }
+    }
+    QString out;
+    out.reserve(n);
+    for (qint32 i = 0; i < n; ++i) {
+        if (!removed[i])
+            out.append(text.at(i));
+    }
+    return out;
+}
+
+} // namespace
+
+QString RemoveEntityText(const QString &text)
 {
     static const QRegularExpression named = [] {
         QRegularExpression re(QStringLiteral("\\&(\\w)+\\;"), QRegularExpression::CaseInsensitiveOption);
         re.optimize();
         return re;
     }();
-    QString current = detail::replaceMatchTexts(text, detail::collectMatches(named, text), QString());
+    QString current = removeNamedEntities(text, detail::collectMatches(named, text));
     return detail::replaceMatchTexts(current, numericEntityMatches(current), QString());
 }
+
+namespace {
 
 // The first occurrence, case ignored, of a piece of the text that starts at a known position.
 // That occurrence lies at or before the piece's own start, so only the prefix of the text up to
@@ -353,7 +487,7 @@ QString GetPageDigest(const QString &page)
     // 10 - 14.
     text = DivideIntoSentences(text);
     text = RemoveSentenceWithInvalidCharacter(text);
-    text = removeEntityText(text);
+    text = RemoveEntityText(text);
     text = replaceUntilGone(text, QStringLiteral(". ."), QStringLiteral("."));
     text = RemoveSentenceWithInvalidLength(text);
     // 15.

@@ -119,6 +119,20 @@ QString divideIntoSentences(const QString &text)
     return result;
 }
 
+QString removeEntityText(const QString &text)
+{
+    QString current = text;
+    for (const char *pattern : {"\\&(\\w)+\\;", "(\\&+\\#(\\w)+\\;)"}) {
+        const QRegularExpression re(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
+        QStringList texts;
+        for (auto it = re.globalMatch(current); it.hasNext();)
+            texts.append(it.next().captured(0));
+        for (const QString &what : std::as_const(texts))
+            current.replace(what, QString(), Qt::CaseInsensitive);
+    }
+    return current;
+}
+
 QString randomPage(quint32 seed, int pieces)
 {
     static const QStringList bits = {"<p>",

@@ -12,6 +12,9 @@ namespace oracle {
 // Returns a null string when the regular-expression engine reports an error.
 QString replaceHTMLTags(const QString &text);
 QString divideIntoSentences(const QString &text);
+// The digest's entity removal: every match text of "&\w+;", then of "&+#\w+;", replaced by
+// nothing everywhere, one QString::replace per match.
+QString removeEntityText(const QString &text);
 
 // A random page: tags, comments, scripts, entities, dots, capitals, digits, accented letters.
 QString randomPage(quint32 seed, int pieces);

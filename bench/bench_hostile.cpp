@@ -1,0 +1,139 @@
+// Hostile inputs at two sizes: for each generator, the time and peak resident memory of one run
+// at size n and at size 2n, and their ratios. Work linear in the input shows a time ratio near 2;
+// a ratio near 4 means work that grows with the square of the input.
+//
+//     bench_hostile [scale]     (scale multiplies every size; default 1)
+
+#include "extract/harvest.h"
+#include "extract/html_cleaner.h"
+#include "extract/page_digest.h"
+#include "store/project_file.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace velmora;
+
+namespace {
+
+QString nameFor(int i)
+{
+    QString name;
+    do {
+        name.prepend(QChar(u'a' + i % 26));
+        i /= 26;
+    } while (i > 0);
+    return name;
+}
+
+// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+struct Generator
+{
+    const char *name;
+    int size;                                       // n; the second run uses 2n
+    std::function<std::function<void()>(int)> make; // builds the input, returns the work
+};
+
+volatile qsizetype g_sink = 0;
+
+const Generator kGenerators[] = {
+    {"harvest: n distinct meta keywords, 10n words of text", 20000,
+     [](int n) {
+         QStringList needles;
+         for (int i = 0; i < n; ++i)
+             needles.append(QStringLiteral("keyword %1").arg(nameFor(i * 7)));
+         QString text;
+         for (int i = 0; i < 10 * n; ++i)
+             text += QStringLiteral(" KEYWORD %1").arg(nameFor(i));
+         return std::function<void()>([=] { g_sink = g_sink + occurrencesIn(text, needles).count(true); });
+     }},
+    {"digest entity removal: n distinct &name; pieces", 30000,
+     [](int n) {
+         QString text;
+         for (int i = 0; i < n; ++i)
+             text += QStringLiteral("&%1; ").arg(nameFor(i));
+         return std::function<void()>([=] { g_sink = g_sink + RemoveEntityText(text).size(); });
+     }},
+    {"cleaner: n ' class=xxxm' attributes", 4000,
+     [](int n) {
+         QString text;
+         for (int i = 0; i < n; ++i)
+             text += QStringLiteral("<p class=%1m>Word</p>").arg(nameFor(i));
+         return std::function<void()>([=] { g_sink = g_sink + ReplaceHTMLTags(text).size(); });
+     }},
+    {"sentence ends: n sentences sharing a 28-character prefix", 20000,
+     [](int n) {
+         QString text;
+         for (int i = 0; i < n; ++i)
+             text += QStringLiteral("The same opening of the long part %1. ").arg(nameFor(i));
+         return std::function<void()>([=] { g_sink = g_sink + DivideIntoSentences(text).size(); });
+     }},
+    {"project file: n attributes on one element", 100000,
+     [](int n) {
+         QByteArray bytes = "<?xml version=\"1.0\"?><VLM><Keywords";
+         for (int i = 0; i < n; ++i)
+             bytes += " a" + QByteArray::number(i) + "=\"\"";
+         bytes += ">x</Keywords><Article/><Sentences/><URL/></VLM>";
+         return std::function<void()>([=] {
+             ProjectData data;
+             g_sink = g_sink + parseProjectFile(bytes, &data);
+         });
+     }},
+    {"line ends: n CR LF breaks", 2000000,
+     [](int n) {
+         const QString text = QStringLiteral("x\r\n").repeated(n);
+         return std::function<void()>([=] { g_sink = g_sink + crLfToLf(text).size(); });
+     }},
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
+    std::printf("%-58s %9s %9s %9s %9s %9s %9s %6s %6s\n", "generator", "n", "ms(n)", "ms(2n)", "MB(n)",
+                "MB(2n)", "", "t×", "mem×");
+    for (const Generator &g : kGenerators) {
+        const int n = qMax(1, int(g.size * scale));
+        double ms[2] = {};
+        double mb[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const std::function<void()> work = g.make(n * (k + 1));
+            resetPeak();
+            QElapsedTimer timer;
+            timer.start();
+            work();
+            ms[k] = timer.nsecsElapsed() / 1e6;
+            mb[k] = peakMegabytes();
+        }
+        std::printf("%-58s %9d %9.1f %9.1f %9.1f %9.1f %9s %6.2f %6.2f\n", g.name, n, ms[0], ms[1], mb[0],
+                    mb[1], "", ms[1] / qMax(ms[0], 0.001), mb[1] / qMax(mb[0], 0.001));
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,314 @@
+// Hostile inputs, built by small generators at sizes where work that grows with the square of
+// the input would show, and compared with the literal result where there is one. Nothing here
+// is timed: the growth figures are in bench/bench_hostile.
+
+#include "literal_oracle.h"
+
+#include "extract/harvest.h"
+#include "extract/html_cleaner.h"
+#include "extract/page_digest.h"
+#include "store/project_file.h"
+#include "store/settings.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+// Distinct lower-case names: a, b, ..., z, ba, bb, ...
+QString nameFor(int i)
+{
+    QString name;
+    do {
+        name.prepend(QChar(u'a' + i % 26));
+        i /= 26;
+    } while (i > 0);
+    return name;
+}
+
+// A sparse file of `bytes` bytes: no disk space, any size.
+bool makeSparse(const QString &path, qint64 bytes, const QByteArray &head = QByteArray())
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(head);
+    return file.resize(bytes);
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+const QByteArray kProjectTail = "<Article/><Sentences/><URL/></VLM>";
+
+} // namespace
+
+class TestHostileInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keywordSearch_data();
+    void keywordSearch();
+    void entityRemoval_data();
+    void entityRemoval();
+    void lineEnds_data();
+    void lineEnds();
+    void sentenceEnds_data();
+    void sentenceEnds();
+    void projectFileRefused_data();
+    void projectFileRefused();
+    void oversizedFiles();
+    void cliRefusesEndlessAndHugeInput_data();
+    void cliRefusesEndlessAndHugeInput();
+};
+
+// ---- Harvest: every candidate looked for in one pass ------------------------------------------
+
+void TestHostileInputs::keywordSearch_data()
+{
+    QTest::addColumn<QString>("haystack");
+    QTest::addColumn<QStringList>("needles");
+
+    QTest::newRow("case ignored, overlapping and nested needles")
+        << QStringLiteral(" The Green TEA of the hills. Teapot")
+        << QStringList{"green tea", "tea", "teapot", "eapo", "hills.",
+                       "hill s",    "",    "THE",    "e",    "tea of thx"};
+    QTest::newRow("Kelvin sign and long s fold to ASCII")
+        << QStringLiteral(" \u212Aey \u017Fun") << QStringList{"key", "KEY", "sun", "\u212A", "s", "k"};
+    QTest::newRow("characters outside the BMP")
+        << QStringLiteral(" \U00010400\U00010401 x")
+        << QStringList{"\U00010428", "\U00010428\U00010429", "\U00010401 X", "\U00010402"};
+    QTest::newRow("empty haystack") << QString() << QStringList{"", "a"};
+    QTest::newRow("needle longer than the text") << QStringLiteral(" ab") << QStringList{"abc", " ab", "ab"};
+
+    // Thousands of distinct keywords sharing prefixes, against a large text: one pass over the
+    // text for all of them, where one search per keyword made a harvest of many such pages
+    // take minutes.
+    QRandomGenerator rng(7);
+    QStringList needles;
+    for (int i = 0; i < 4000; ++i)
+        needles.append(QStringLiteral("keyword %1 ").arg(nameFor(int(rng.bounded(20000)))));
+    QString text;
+    for (int i = 0; i < 30000; ++i)
+        text += QStringLiteral(" KEYWORD %1 ").arg(nameFor(int(rng.bounded(40000))));
+    QTest::newRow("4000 keywords, 400 KB of text") << text << needles;
+}
+
+void TestHostileInputs::keywordSearch()
+{
+    QFETCH(QString, haystack);
+    QFETCH(QStringList, needles);
+    const QList<bool> found = occurrencesIn(haystack, needles);
+    QCOMPARE(found.size(), needles.size());
+    for (qsizetype i = 0; i < needles.size(); ++i) {
+        const bool literal = !haystack.isEmpty() &&
+                             (needles[i].isEmpty() || haystack.contains(needles[i], Qt::CaseInsensitive));
+        QVERIFY2(found[i] == literal, qPrintable(QStringLiteral("needle %1: \"%2\"").arg(i).arg(needles[i])));
+    }
+}
+
+// ---- Digest: entity removal ---------------------------------------------------------------------
+
+void TestHostileInputs::entityRemoval_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a deletion forms a later entity") << QStringLiteral("x &a&b;; y &a; z");
+    QTest::newRow("a deletion forms an earlier entity, which stays") << QStringLiteral("&a; x &a&b;; y");
+    QTest::newRow("a deletion forms the same entity, which stays") << QStringLiteral("&a; &&a;a;; ");
+    QTest::newRow("chains of joins") << QStringLiteral("&c; &b; &a; &&&a;b;c; end");
+    QTest::newRow("case ignored, Kelvin sign") << QStringLiteral("&Kb; &kb; &\u212Ab; &KB;x");
+    QTest::newRow("numeric after named") << QStringLiteral("&#1&x;2; &&#12; &#12; &&&#a_;");
+    QTest::newRow("empty") << QString();
+
+    QString randomText;
+    QRandomGenerator rng(11);
+    const char *const bits[] = {"&", ";", "#", "a", "b", "K", "1", " ", "&a;", "&b;", "&#1;", "&&"};
+    for (int i = 0; i < 4000; ++i)
+        randomText += QLatin1String(bits[rng.bounded(int(std::size(bits)))]);
+    QTest::newRow("random pieces") << randomText;
+
+    // Many distinct entities: each one was a pass over the whole text.
+    QString distinct;
+    for (int i = 0; i < 6000; ++i)
+        distinct +=
+            QStringLiteral("Word &%1; and &%2&%3;; ").arg(nameFor(i), nameFor(i + 6000), nameFor(i + 3));
+    QTest::newRow("6000 distinct entities with joins") << distinct;
+}
+
+void TestHostileInputs::entityRemoval()
+{
+    QFETCH(QString, text);
+    QCOMPARE(RemoveEntityText(text), oracle::removeEntityText(text));
+}
+
+// ---- CR LF ---------------------------------------------------------------------------------------
+
+void TestHostileInputs::lineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mixed breaks") << QStringLiteral("a\r\nb\rc\nd\n\re\r\r\n\r\n");
+    QTest::newRow("CR at the end") << QStringLiteral("a\r");
+    QTest::newRow("none") << QStringLiteral("plain");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("a million breaks") << QStringLiteral("x\r\n").repeated(1000000);
+}
+
+void TestHostileInputs::lineEnds()
+{
+    QFETCH(QString, text);
+    QString literal = text;
+    literal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(crLfToLf(text), literal);
+}
+
+// ---- Sentence division ------------------------------------------------------------------------
+
+void TestHostileInputs::sentenceEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString prefix = QStringLiteral("The same opening of the long"); // 28 characters
+    QString shared;
+    QString sharedRepeated;
+    for (int i = 0; i < 3000; ++i) {
+        shared += prefix + QStringLiteral(" part %1. ").arg(nameFor(i));
+        sharedRepeated += prefix + QStringLiteral(" part %1. %2").arg(nameFor(i % 50), i % 3 ? "A" : "b");
+    }
+    QTest::newRow("3000 sentences sharing a 28-character prefix") << shared;
+    QTest::newRow("shared prefix, repeated sentences, mixed next letters") << sharedRepeated;
+    QTest::newRow("dots only") << QString(5000, u'.');
+    QTest::newRow("random prose") << oracle::randomProse(5, 20000);
+}
+
+void TestHostileInputs::sentenceEnds()
+{
+    QFETCH(QString, text);
+    QCOMPARE(DivideIntoSentences(text), oracle::divideIntoSentences(text));
+}
+
+// ---- Project and settings files ---------------------------------------------------------------
+
+void TestHostileInputs::projectFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QByteArray flood = "<?xml version=\"1.0\"?><VLM><Keywords";
+    for (int i = 0; i < 100000; ++i)
+        flood += " a" + QByteArray::number(i) + "=\"\"";
+    flood += ">x,__k</Keywords>" + kProjectTail;
+    QTest::newRow("100000 attributes on one element") << flood << "more than 16 attributes";
+    QTest::newRow("internal DTD with an injected subtopic")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE VLM [<!ENTITY i \"injected\">]><VLM><Keywords>&i;,__k"
+                      "</Keywords>" +
+                      kProjectTail)
+        << "document type declaration";
+    QTest::newRow("DOCTYPE without an internal subset")
+        << QByteArray("<!DOCTYPE VLM><VLM><Keywords>a,__k</Keywords>" + kProjectTail)
+        << "document type declaration";
+    QTest::newRow("undefined entity")
+        << QByteArray("<VLM><Keywords>a&xxe;,__k</Keywords>" + kProjectTail) << "xxe";
+}
+
+void TestHostileInputs::projectFileRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    ProjectData data;
+    QString error;
+    QVERIFY(!parseProjectFile(bytes, &data, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(data.subtopics.isEmpty());
+
+    // Attributes inside comments, character data and quoted values are not counted, and a
+    // comment may mention a DOCTYPE.
+    const QByteArray fine = "<?xml version=\"1.0\"?><!-- <!DOCTYPE x> a=1 b=2 --><VLM><Keywords>" +
+                            QByteArray("a=b ").repeated(40) + "<![CDATA[<x " +
+                            QByteArray("c=1 ").repeated(40) + ">]]>,__k</Keywords>" + kProjectTail;
+    QVERIFY2(parseProjectFile(fine, &data, &error), qPrintable(error));
+}
+
+void TestHostileInputs::oversizedFiles()
+{
+    QTemporaryDir dir;
+    // A 3 GB sparse project file is refused by its size, before anything is read.
+    const QString project = dir.filePath(QStringLiteral("huge.vlm"));
+    QVERIFY(makeSparse(project, qint64(3) << 30, "<?xml version=\"1.0\"?><VLM><Keywords>"));
+    ProjectData data;
+    QString error;
+    QVERIFY(!readProjectFile(project, &data, &error));
+    QVERIFY2(error.contains(QLatin1String("larger than 64 MB")) && error.contains(QLatin1String("huge.vlm")),
+             qPrintable(error));
+
+    // Settings: refused with one line; the options stay unchecked.
+    const QString settings = settingsFilePath(dir.path());
+    QVERIFY(makeSparse(settings, qint64(3) << 30, "<?xml version=\"1.0\"?><VLM><Language>German</Language>"));
+    OptionsMenu menu;
+    QString problem;
+    LoadSettings(menu, dir.path(), &problem);
+    QVERIFY(!menu.anyLanguageChecked());
+    QVERIFY2(problem.contains(QLatin1String("larger than 1 MB")) && !problem.contains(u'\n'),
+             qPrintable(problem));
+
+    // A 1 MB settings file with an attribute flood: refused before the XML reader sees it.
+    QByteArray flood = "<?xml version=\"1.0\"?><VLM><Language";
+    for (int i = 0; flood.size() < 900000; ++i)
+        flood += " a" + QByteArray::number(i) + "=''";
+    flood += ">German</Language></VLM>";
+    writeAll(settings, flood);
+    problem.clear();
+    LoadSettings(menu, dir.path(), &problem);
+    QVERIFY(!menu.anyLanguageChecked());
+    QVERIFY2(problem.contains(QLatin1String("attributes")), qPrintable(problem));
+}
+
+// ---- velmora-cli ------------------------------------------------------------------------------
+
+void TestHostileInputs::cliRefusesEndlessAndHugeInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qint64>("sparseBytes"); // > 0: a sparse file of this size stands for the last argument
+    QTest::addColumn<QString>("message");
+    QTest::newRow("digest of an endless device")
+        << QStringList{"digest", "/dev/zero"} << qint64(0) << "larger than 16 MB";
+    QTest::newRow("digest of a 50 MB page")
+        << QStringList{"digest", "page.html"} << (qint64(50) << 20) << "larger than 16 MB";
+    QTest::newRow("show of a 3 GB project")
+        << QStringList{"show", "huge.vlm"} << (qint64(3) << 30) << "larger than 64 MB";
+}
+
+void TestHostileInputs::cliRefusesEndlessAndHugeInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(qint64, sparseBytes);
+    QFETCH(QString, message);
+    const QString cli = QStringLiteral(VELMORA_BINARY_DIR "/velmora-cli");
+    if (!QFile::exists(cli))
+        QSKIP("velmora-cli is not built");
+    QTemporaryDir dir;
+    if (sparseBytes > 0) {
+        args.last() = dir.filePath(args.last());
+        QVERIFY(makeSparse(args.last(), sparseBytes, "<html><body>"));
+    }
+    QProcess process;
+    process.start(cli, args);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.contains(message.toUtf8()) && err.count('\n') == 1, err.constData());
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestHostileInputs)
+#include "tst_hostile_inputs.moc"
