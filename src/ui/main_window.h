@@ -130,11 +130,15 @@ private:
     void buildControls();
     void buildMenus();
     ImageButton *imageButton(const QString &name, const QString &accessibleName, bool focusable,
-                             const QString &picture, const QString &hoverPicture = QString());
+                             const QString &picture = QString(), const QString &hoverPicture = QString());
     QLabel *label(const QString &name, const QString &text, bool bold);
     QFrame *blackFrame(const QString &name);
+    // The window's first layout, and the normal (false) or maximised (true) layout that a switch
+    // gives; both from one table of places, one row a control.
     void applyStartLayout();
     void applyLayout(bool maximised);
+    void findPlacedControls();
+    void placeProgressText();
 
     // main_window_hover.cpp
     void setupHover();
@@ -279,6 +283,7 @@ private:
     gateway::HostedGateway *m_gateway = nullptr;
     gateway::SearchChoice m_searchChoice;
 
+    QList<QWidget *> m_placed; // the controls of the layout table, row by row
     QList<ImageButton *> m_publishButtons;
     QList<ImageButton *> m_menuButtons;
     QList<ImageButton *> m_captionButtons;

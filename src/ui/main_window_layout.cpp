@@ -32,39 +32,6 @@ QFont verdana(qreal pointSize, bool bold = false)
     return font;
 }
 
-void place(QWidget *widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(twipsRect(left, top, width, height));
-}
-
-void setLeft(QWidget *widget, int left)
-{
-    widget->move(twips(left), widget->y());
-}
-
-void setTop(QWidget *widget, int top)
-{
-    widget->move(widget->x(), twips(top));
-}
-
-void setWidth(QWidget *widget, int width)
-{
-    widget->resize(twips(width), widget->height());
-}
-
-void setHeight(QWidget *widget, int height)
-{
-    widget->resize(widget->width(), twips(height));
-}
-
-// A picture that is not stretched takes the size of the picture it shows.
-void showAutoSized(ImageButton *button, const QString &picture)
-{
-    button->showPicture(picture);
-    if (!button->sizeHint().isEmpty() && button->sizeHint() != QSize(16, 16))
-        button->resize(button->sizeHint());
-}
-
 } // namespace
 
 ImageButton *MainWindow::imageButton(const QString &name, const QString &accessibleName, bool focusable,
@@ -151,8 +118,7 @@ void MainWindow::buildControls()
                     QStringLiteral("online_support.gif"), QStringLiteral("online_support_ovr.gif"));
 
     // Menu bar.
-    m_imgMenuBar = imageButton(QStringLiteral("imgMenuBar"), QStringLiteral("Menu bar"), false,
-                               QStringLiteral("btn_bg_min.gif"));
+    m_imgMenuBar = imageButton(QStringLiteral("imgMenuBar"), QStringLiteral("Menu bar"), false);
     m_imgNewProject = imageButton(QStringLiteral("imgNewProject"), QStringLiteral("New Project"), true,
                                   QStringLiteral("new_project.gif"), QStringLiteral("new_project_ovr.gif"));
     m_imgOpenProject =
@@ -237,8 +203,7 @@ void MainWindow::buildControls()
     m_lblMoveSelectedSentences->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_lblMoveSelectedSentences->setWordWrap(true);
 
-    m_imgViewText = imageButton(QStringLiteral("imgViewText"), QStringLiteral("View text"), false,
-                                QStringLiteral("viewTextMin.gif"));
+    m_imgViewText = imageButton(QStringLiteral("imgViewText"), QStringLiteral("View text"), false);
     m_shapeSStab = blackFrame(QStringLiteral("shapeSStab"));
     m_rtbTextPreview = new QPlainTextEdit(this);
     m_rtbTextPreview->setObjectName(QStringLiteral("rtbTextPreview"));
@@ -279,20 +244,16 @@ void MainWindow::buildControls()
     }
 
     m_imgPublishToWord =
-        imageButton(QStringLiteral("imgPublishToWord"), QStringLiteral("Publish to Word"), true,
-                    QStringLiteral("publish_word_min.gif"), QStringLiteral("publish_word_min_ovr.gif"));
+        imageButton(QStringLiteral("imgPublishToWord"), QStringLiteral("Publish to Word"), true);
     m_imgPublishToWord->setToolTip(QStringLiteral("Click to Publish to Word..."));
     m_imgPublishToNotepad =
-        imageButton(QStringLiteral("imgPublishToNotepad"), QStringLiteral("Publish to NotePad"), true,
-                    QStringLiteral("publish_notepad_min.gif"), QStringLiteral("publish_notepad_min_ovr.gif"));
+        imageButton(QStringLiteral("imgPublishToNotepad"), QStringLiteral("Publish to NotePad"), true);
     m_imgPublishToNotepad->setToolTip(QStringLiteral("Click to Publish to NotePad..."));
     m_imgPublishToWordpad =
-        imageButton(QStringLiteral("imgPublishToWordpad"), QStringLiteral("Publish to WordPad"), true,
-                    QStringLiteral("publish_wordpad_min.gif"), QStringLiteral("publish_wordpad_min_ovr.gif"));
+        imageButton(QStringLiteral("imgPublishToWordpad"), QStringLiteral("Publish to WordPad"), true);
     m_imgPublishToWordpad->setToolTip(QStringLiteral("Click to Publish to WordPad..."));
     m_imgCopyToClipBoard =
-        imageButton(QStringLiteral("imgCopyToClipBoard"), QStringLiteral("Copy to ClipBoard"), true,
-                    QStringLiteral("copy-clipboard_min.gif"), QStringLiteral("copy-clipboard_min_ovr.gif"));
+        imageButton(QStringLiteral("imgCopyToClipBoard"), QStringLiteral("Copy to ClipBoard"), true);
     m_imgCopyToClipBoard->setToolTip(QStringLiteral("Click to Copy to ClipBoard..."));
 
     // Pointer moves over the background restore the other buttons' pictures.
@@ -308,29 +269,34 @@ void MainWindow::buildControls()
     m_captionButtons = {m_imgCrossButton, m_imgMinimizeButton, m_imgMinMaxButton};
 
     // Keyboard order: the keyword box first, then the work area, then menu bar and caption.
-    setTabOrder(m_txtSearchKeyword, m_imgResearch);
-    setTabOrder(m_imgResearch, m_lvSubTopicKeyword);
-    setTabOrder(m_lvSubTopicKeyword, m_lstSentence);
-    setTabOrder(m_lstSentence, m_rtbCompleteSentence);
-    setTabOrder(m_rtbCompleteSentence, m_imgtransferSelected);
-    setTabOrder(m_imgtransferSelected, m_rtbTextPreview);
-    setTabOrder(m_rtbTextPreview, m_txtAddCustomSubTopic);
-    setTabOrder(m_txtAddCustomSubTopic, m_imgAddCustomSubTopic);
-    setTabOrder(m_imgAddCustomSubTopic, m_imgPublishToWord);
-    setTabOrder(m_imgPublishToWord, m_imgPublishToNotepad);
-    setTabOrder(m_imgPublishToNotepad, m_imgPublishToWordpad);
-    setTabOrder(m_imgPublishToWordpad, m_imgCopyToClipBoard);
-    setTabOrder(m_imgCopyToClipBoard, m_imgNewProject);
-    setTabOrder(m_imgNewProject, m_imgOpenProject);
-    setTabOrder(m_imgOpenProject, m_imgSaveProject);
-    setTabOrder(m_imgSaveProject, m_imgHelp);
-    setTabOrder(m_imgHelp, m_imgSelectLanguages);
-    setTabOrder(m_imgSelectLanguages, m_imgSentencesPerSearch);
-    setTabOrder(m_imgSentencesPerSearch, m_imgWWWWebsite);
-    setTabOrder(m_imgWWWWebsite, m_imgOnlineSupport);
-    setTabOrder(m_imgOnlineSupport, m_imgMinimizeButton);
-    setTabOrder(m_imgMinimizeButton, m_imgMinMaxButton);
-    setTabOrder(m_imgMinMaxButton, m_imgCrossButton);
+    const QList<QWidget *> tabOrder = {
+        m_txtSearchKeyword,
+        m_imgResearch,
+        m_lvSubTopicKeyword,
+        m_lstSentence,
+        m_rtbCompleteSentence,
+        m_imgtransferSelected,
+        m_rtbTextPreview,
+        m_txtAddCustomSubTopic,
+        m_imgAddCustomSubTopic,
+        m_imgPublishToWord,
+        m_imgPublishToNotepad,
+        m_imgPublishToWordpad,
+        m_imgCopyToClipBoard,
+        m_imgNewProject,
+        m_imgOpenProject,
+        m_imgSaveProject,
+        m_imgHelp,
+        m_imgSelectLanguages,
+        m_imgSentencesPerSearch,
+        m_imgWWWWebsite,
+        m_imgOnlineSupport,
+        m_imgMinimizeButton,
+        m_imgMinMaxButton,
+        m_imgCrossButton,
+    };
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     applyStartLayout();
 }
@@ -408,73 +374,67 @@ void MainWindow::buildMenus()
     }
 }
 
-void MainWindow::applyStartLayout()
-{
-    place(m_imgTitleBar, 15, 0, 14250, 280);
-    place(m_imgTitleBarLogo, 45, 30, 300, 210);
-    place(m_lblLabelTitleBar, 500, 15, 2055, 255);
-    place(m_imgMinimizeButton, 13500, 30, 225, 225);
-    place(m_imgMinMaxButton, 13755, 30, 225, 225);
-    place(m_imgCrossButton, 14010, 30, 225, 225);
-    place(m_imgSWLogo, 360, 480, 3495, 705);
-    place(m_imgWWWWebsite, 11760, 645, 855, 495);
-    place(m_imgOnlineSupport, 12840, 450, 1245, 720);
-    place(m_imgMenuBar, 225, 1440, 13860, 630);
-    place(m_imgNewProject, 240, 1450, 1680, 600);
-    place(m_imgOpenProject, 1940, 1450, 1875, 600);
-    place(m_imgSaveProject, 3840, 1450, 2025, 600);
-    place(m_imgHelp, 5890, 1450, 1335, 600);
-    place(m_imgSelectLanguages, 7280, 1450, 2400, 600);
-    place(m_imgSentencesPerSearch, 9720, 1455, 3435, 600);
-    place(m_lblEnterKeyword, 240, 2280, 1695, 255);
-    place(m_txtSearchKeyword, 2050, 2280, 2760, 260);
-    place(m_imgResearch, 4920, 2205, 1470, 345);
-    place(m_imgStop, 6480, 2205, 1470, 345);
-    place(m_lblProgressBarStatus, 11400, 2100, 2175, 195);
-    place(m_shapeProgressBar, 11380, 2340, 2565, 285);
-    place(m_progressBar1, 11400, 2350, 2535, 255);
-    place(m_lblProgressBar, 11400, 2600, 2535, 255);
-    // The status text starts right under the bar: a label over the bar's last row would repaint
-    // that row on every text change and hide that the rest of the bar needs painting.
-    m_lblProgressBar->move(m_lblProgressBar->x(), m_progressBar1->geometry().bottom() + 1);
-    place(m_imgBackGround, 240, 2880, 13800, 6585);
-    place(m_imgTopicsForArticle, 480, 3240, 2505, 450);
-    place(m_shapelvSubTopicKeyword, 495, 3690, 2475, 4755);
-    place(m_lvSubTopicKeyword, 525, 3720, 2430, 4695);
-    place(m_imgSentencesOnTopic, 3240, 3240, 4665, 450);
-    place(m_lstSentence, 3250, 3680, 4640, 2955);
-    place(m_imgFullSentence, 3240, 7600, 4665, 285);
-    place(m_shapeFullSentence, 3250, 7890, 4635, 825);
-    place(m_rtbCompleteSentence, 3285, 7920, 4575, 780);
-    place(m_imgtransferSelected, 8250, 4935, 465, 435);
-    place(m_lblMoveSelectedSentences, 8040, 5520, 975, 735);
-    place(m_imgViewText, 9105, 3255, 4635, 450);
-    place(m_shapeSStab, 9120, 3700, 4600, 4360);
-    place(m_rtbTextPreview, 9135, 3720, 4560, 4340);
-    place(m_lblAddACustomTopic, 495, 8640, 2535, 255);
-    place(m_txtAddCustomSubTopic, 480, 8880, 2000, 260);
-    place(m_imgAddCustomSubTopic, 2560, 8840, 375, 330);
-    place(m_lblSourceUrl, 3220, 8880, 1335, 255);
-    place(m_txtGetURLSentence, 4440, 8880, 4500, 555);
-    place(m_imgPublishToWord, 9135, 8160, 1080, 1065);
-    place(m_imgPublishToNotepad, 10290, 8160, 1095, 1050);
-    place(m_imgPublishToWordpad, 11445, 8160, 1095, 1050);
-    place(m_imgCopyToClipBoard, 12600, 8160, 1080, 1050);
-}
-
 namespace {
 
-// The maximised layout's positions are made for a 1024x768 screen. On a larger one the work
-// area's three columns share the extra width (subtopics a quarter, sentences and preview the
-// rest in equal parts) and the sentence list takes two thirds of the extra height, the
-// full-sentence box the remaining third; the controls between them move along.
+// What a control of the maximised layout gains on a screen larger than 1024x768, in pixels.
+// The work area's three columns share the extra width (subtopics a quarter, sentences and
+// preview the rest in equal parts); the sentence list takes two thirds of the extra height,
+// the full-sentence box the remaining third. The publishing buttons spread along the grown
+// preview.
+enum class Grow : unsigned char {
+    None,
+    Width,         // the whole extra width
+    Height,        // the whole extra height
+    Subtopics,     // the subtopic column's share of the width
+    Sentences,     // the sentence column's share
+    Preview,       // the preview column's share
+    SentenceList,  // the sentence list's share of the height
+    FullSentence,  // the full-sentence box's share
+    PreviewLeft,   // the preview column's move to the right (subtopics and sentences)
+    PublishSecond, // the preview column's move plus a third of its growth
+    PublishThird,  // ... plus two thirds
+    PreviewRight,  // ... plus all of it
+};
+
 struct Growth
 {
     int dx = 0, dy = 0;
     int subtopics = 0, sentences = 0, preview = 0;
     int sentenceList = 0, fullSentence = 0;
+
+    int operator()(Grow grow) const
+    {
+        switch (grow) {
+        case Grow::None:
+            return 0;
+        case Grow::Width:
+            return dx;
+        case Grow::Height:
+            return dy;
+        case Grow::Subtopics:
+            return subtopics;
+        case Grow::Sentences:
+            return sentences;
+        case Grow::Preview:
+            return preview;
+        case Grow::SentenceList:
+            return sentenceList;
+        case Grow::FullSentence:
+            return fullSentence;
+        case Grow::PreviewLeft:
+            return subtopics + sentences;
+        case Grow::PublishSecond:
+            return subtopics + sentences + preview / 3;
+        case Grow::PublishThird:
+            return subtopics + sentences + preview * 2 / 3;
+        case Grow::PreviewRight:
+            return subtopics + sentences + preview;
+        }
+        return 0;
+    }
 };
 
+// The maximised layout's positions are made for a 1024x768 screen.
 const QSize kMaximisedBase(1024, 768);
 
 Growth growthFor(const QSize &window)
@@ -490,16 +450,107 @@ Growth growthFor(const QSize &window)
     return g;
 }
 
-// Moves and resizes by whole pixels.
-void shift(QWidget *widget, int dLeft, int dTop, int dWidth = 0, int dHeight = 0)
+struct TwipsRect
 {
-    widget->setGeometry(widget->x() + dLeft, widget->y() + dTop, widget->width() + dWidth,
-                        widget->height() + dHeight);
+    int left, top, width, height;
+};
+
+// One control of the window: its place in the normal layout and in the maximised one (twips),
+// what it gains on a larger screen (left, top, width, height), and for a control sized by its
+// picture, the pictures of the two layouts (normal and under the pointer).
+struct Placement
+{
+    const char *control;
+    TwipsRect normal;
+    TwipsRect maximised;
+    Grow grow[4] = {};
+    const char *picture[2] = {};
+    const char *hover[2] = {};
+};
+
+using G = Grow;
+
+// clang-format off
+const Placement kPlacements[] = {
+    // Title bar and caption buttons: the bar spans the window, the buttons keep to its right edge.
+    {"imgTitleBar",              {15, 0, 14250, 280},        {15, 0, 15330, 280},        {G::None, G::None, G::Width}},
+    {"imgTitleBarLogo",          {45, 30, 300, 210},         {45, 30, 300, 210}},
+    {"lblLabelTitleBar",         {500, 15, 2055, 255},       {500, 15, 2055, 255}},
+    {"imgMinimizeButton",        {13500, 30, 225, 225},      {14580, 30, 225, 225},      {G::Width}},
+    {"imgMinMaxButton",          {13755, 30, 225, 225},      {14830, 30, 225, 225},      {G::Width}},
+    {"imgCrossButton",           {14010, 30, 225, 225},      {15090, 30, 225, 225},      {G::Width}},
+    {"imgSWLogo",                {360, 480, 3495, 705},      {360, 480, 3495, 705}},
+    {"imgWWWWebsite",            {11760, 645, 855, 495},     {12720, 645, 855, 495},     {G::Width}},
+    {"imgOnlineSupport",         {12840, 450, 1245, 720},    {13800, 450, 1245, 720},    {G::Width}},
+    // Menu bar.
+    {"imgMenuBar",               {225, 1440, 13860, 630},    {225, 1440, 14865, 630},    {G::None, G::None, G::Width},
+     {"btn_bg_min.gif", "btn_bg_max.gif"}},
+    {"imgNewProject",            {240, 1450, 1680, 600},     {240, 1450, 1680, 600}},
+    {"imgOpenProject",           {1940, 1450, 1875, 600},    {1940, 1450, 1875, 600}},
+    {"imgSaveProject",           {3840, 1450, 2025, 600},    {3840, 1450, 2025, 600}},
+    {"imgHelp",                  {5890, 1450, 1335, 600},    {5890, 1450, 1335, 600}},
+    {"imgSelectLanguages",       {7280, 1450, 2400, 600},    {7280, 1450, 2400, 600}},
+    {"imgSentencesPerSearch",    {9720, 1455, 3435, 600},    {9720, 1455, 3435, 600}},
+    // Keyword row and progress display (at the right edge).
+    {"lblEnterKeyword",          {240, 2280, 1695, 255},     {240, 2280, 1695, 255}},
+    {"txtSearchKeyword",         {2050, 2280, 2760, 260},    {2050, 2280, 2760, 260}},
+    {"imgResearch",              {4920, 2205, 1470, 345},    {4920, 2205, 1470, 345}},
+    {"imgStop",                  {6480, 2205, 1470, 345},    {6480, 2205, 1470, 345}},
+    {"lblProgressBarStatus",     {11400, 2100, 2175, 195},   {12480, 2100, 2175, 195},   {G::Width}},
+    {"shapeProgressBar",         {11380, 2340, 2565, 285},   {12480, 2340, 2565, 285},   {G::Width}},
+    {"ProgressBar1",             {11400, 2350, 2535, 255},   {12500, 2350, 2535, 255},   {G::Width}},
+    {"lblProgressBar",           {11400, 2600, 2535, 255},   {12500, 2600, 2535, 255},   {G::Width}},
+    // Work area.
+    {"ImgBackGround",            {240, 2880, 13800, 6585},   {240, 2880, 14865, 8100},   {G::None, G::None, G::Width, G::Height}},
+    // Subtopic column.
+    {"imgTopicsForArticle",      {480, 3240, 2505, 450},     {480, 3240, 2505, 450},     {G::None, G::None, G::Subtopics}},
+    {"shapelvSubTopicKeyword",   {495, 3690, 2475, 4755},    {495, 3690, 2475, 4755},    {G::None, G::None, G::Subtopics, G::Height}},
+    {"lvSubTopicKeyword",        {525, 3720, 2430, 4695},    {525, 3720, 2430, 6135},    {G::None, G::None, G::Subtopics, G::Height}},
+    {"lblAddACustomTopic",       {495, 8640, 2535, 255},     {495, 10080, 2535, 255},    {G::None, G::Height}},
+    {"txtAddCustomSubTopic",     {480, 8880, 2000, 260},     {480, 10350, 2000, 260},    {G::None, G::Height, G::Subtopics}},
+    {"imgAddCustomSubTopic",     {2560, 8840, 375, 330},     {2560, 10320, 375, 330},    {G::Subtopics, G::Height}},
+    // Sentence column.
+    {"imgSentencesOnTopic",      {3240, 3240, 4665, 450},    {3240, 3240, 4665, 450},    {G::Subtopics, G::None, G::Sentences}},
+    {"lstSentence",              {3250, 3680, 4640, 3630},   {3250, 3680, 4640, 4080},   {G::Subtopics, G::None, G::Sentences, G::SentenceList}},
+    {"imgFullSentence",          {3240, 7600, 4665, 285},    {3240, 8160, 4665, 285},    {G::Subtopics, G::SentenceList, G::Sentences}},
+    {"shapeFullSentence",        {3250, 7890, 4635, 825},    {3250, 8440, 4635, 1665},   {G::Subtopics, G::SentenceList, G::Sentences, G::FullSentence}},
+    {"rtbCompleteSentence",      {3285, 7920, 4575, 780},    {3285, 8475, 4575, 1620},   {G::Subtopics, G::SentenceList, G::Sentences, G::FullSentence}},
+    {"lblSourceUrl",             {3220, 8880, 1335, 255},    {3220, 10440, 1335, 255},   {G::Subtopics, G::Height}},
+    {"txtGetURLSentence",        {4440, 8880, 4500, 555},    {4440, 10440, 4500, 555},   {G::Subtopics, G::Height, G::Sentences}},
+    // The transfer arrow between the sentence list and the preview.
+    {"imgtransferSelected",      {8250, 4935, 465, 435},     {8250, 4935, 465, 435},     {G::PreviewLeft}},
+    {"lblMoveSelectedSentences", {8040, 5520, 975, 735},     {8040, 5520, 975, 735},     {G::PreviewLeft}},
+    // Preview column and the publishing buttons under it.
+    {"imgViewText",              {9105, 3255, 4635, 450},    {9105, 3255, 5685, 450},    {G::PreviewLeft, G::None, G::Preview},
+     {"viewTextMin.gif", "viewTextMax.gif"}},
+    {"shapeSStab",               {9120, 3700, 4600, 4360},   {9120, 3700, 5680, 5625},   {G::PreviewLeft, G::None, G::Preview, G::Height}},
+    {"rtbTextPreview",           {9135, 3720, 4560, 4340},   {9135, 3720, 5620, 5580},   {G::PreviewLeft, G::None, G::Preview, G::Height}},
+    {"imgPublishToWord",         {9130, 8160, 1080, 1065},   {9240, 9480, 1320, 1200},   {G::PreviewLeft, G::Height},
+     {"publish_word_min.gif", "publish_word.gif"}, {"publish_word_min_ovr.gif", "publish_word_ovr.gif"}},
+    {"imgPublishToNotepad",      {10290, 8160, 1095, 1050},  {10680, 9480, 1320, 1200},  {G::PublishSecond, G::Height},
+     {"publish_notepad_min.gif", "publish_notepad.gif"}, {"publish_notepad_min_ovr.gif", "publish_notepad_ovr.gif"}},
+    {"imgPublishToWordpad",      {11440, 8160, 1095, 1050},  {12120, 9480, 1320, 1200},  {G::PublishThird, G::Height},
+     {"publish_wordpad_min.gif", "publish_wordpad.gif"}, {"publish_wordpad_min_ovr.gif", "publish_wordpad_ovr.gif"}},
+    {"imgCopyToClipBoard",       {12600, 8160, 1080, 1050},  {13560, 9480, 1320, 1200},  {G::PreviewRight, G::Height},
+     {"copy-clipboard_min.gif", "copy-clipboard.gif"}, {"copy-clipboard_min_ovr.gif", "copy-clipboard_ovr.gif"}},
+};
+
+// Where the window's first layout differs from the normal layout that a switch gives back.
+const std::pair<const char *, TwipsRect> kFirstLayoutDifferences[] = {
+    {"lstSentence",         {3250, 3680, 4640, 2955}},
+    {"imgPublishToWord",    {9135, 8160, 1080, 1065}},
+    {"imgPublishToWordpad", {11445, 8160, 1095, 1050}},
+};
+// clang-format on
+
+void place(QWidget *widget, const TwipsRect &rect)
+{
+    widget->setGeometry(twipsRect(rect.left, rect.top, rect.width, rect.height));
 }
 
 // A frame drawn around a control: as far outside it at the bottom as at the top, so the
 // control never covers the frame's bottom line.
-void encloseBelow(QFrame *frame, QWidget *inside)
+void encloseBelow(QWidget *frame, const QWidget *inside)
 {
     const int margin = inside->y() - frame->y();
     frame->resize(frame->width(), inside->height() + 2 * margin);
@@ -507,145 +558,61 @@ void encloseBelow(QFrame *frame, QWidget *inside)
 
 } // namespace
 
+void MainWindow::findPlacedControls()
+{
+    m_placed.clear();
+    for (const Placement &row : kPlacements) {
+        QWidget *control = findChild<QWidget *>(QString::fromLatin1(row.control), Qt::FindDirectChildrenOnly);
+        Q_ASSERT_X(control, "MainWindow", row.control);
+        m_placed.append(control);
+    }
+}
+
+void MainWindow::placeProgressText()
+{
+    // The status text starts right under the bar: a label over the bar's last row would repaint
+    // that row on every text change and hide that the rest of the bar needs painting.
+    m_lblProgressBar->move(m_lblProgressBar->x(), m_progressBar1->geometry().bottom() + 1);
+}
+
+void MainWindow::applyStartLayout()
+{
+    findPlacedControls();
+    for (qsizetype i = 0; i < m_placed.size(); ++i) {
+        const Placement &row = kPlacements[i];
+        place(m_placed[i], row.normal);
+        if (row.picture[0]) {
+            auto *button = static_cast<ImageButton *>(m_placed[i]);
+            button->setPictures(QString::fromLatin1(row.picture[0]), QString::fromLatin1(row.hover[0]));
+            button->showPicture(button->normalPicture());
+        }
+    }
+    for (const auto &[name, rect] : kFirstLayoutDifferences)
+        place(findChild<QWidget *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly), rect);
+    placeProgressText();
+}
+
 void MainWindow::applyLayout(bool maximised)
 {
     const int m = maximised ? 1 : 0;
-    auto pick = [m](int normal, int max) { return m ? max : normal; };
     const Growth g = maximised ? growthFor(size()) : Growth{};
-
-    // The start layout's places of the controls that only the grown layout moves.
-    place(m_imgTopicsForArticle, 480, 3240, 2505, 450);
-    place(m_shapelvSubTopicKeyword, 495, 3690, 2475, 4755);
-    place(m_lvSubTopicKeyword, 525, 3720, 2430, 4695);
-    place(m_txtAddCustomSubTopic, 480, 8880, 2000, 260);
-    place(m_imgAddCustomSubTopic, 2560, 8840, 375, 330);
-    place(m_imgSentencesOnTopic, 3240, 3240, 4665, 450);
-    place(m_lstSentence, 3250, 3680, 4640, 2955);
-    place(m_imgFullSentence, 3240, 7600, 4665, 285);
-    place(m_shapeFullSentence, 3250, 7890, 4635, 825);
-    place(m_rtbCompleteSentence, 3285, 7920, 4575, 780);
-    place(m_lblSourceUrl, 3220, 8880, 1335, 255);
-    place(m_txtGetURLSentence, 4440, 8880, 4500, 555);
-    place(m_imgtransferSelected, 8250, 4935, 465, 435);
-    place(m_lblMoveSelectedSentences, 8040, 5520, 975, 735);
-    place(m_imgViewText, 9105, 3255, 4635, 450);
-    place(m_shapeSStab, 9120, 3700, 4600, 4360);
-    place(m_rtbTextPreview, 9135, 3720, 4560, 4340);
-
-    // Title bar, caption buttons, web links and the progress display: right-aligned.
-    setWidth(m_imgTitleBar, pick(14250, 15330));
-    shift(m_imgTitleBar, 0, 0, g.dx);
-    setLeft(m_imgMinimizeButton, pick(13500, 14580));
-    setLeft(m_imgMinMaxButton, pick(13755, 14830));
-    setLeft(m_imgCrossButton, pick(14010, 15090));
-    setLeft(m_imgWWWWebsite, pick(11760, 12720));
-    setLeft(m_imgOnlineSupport, pick(12840, 13800));
-    showAutoSized(m_imgMenuBar, m ? QStringLiteral("btn_bg_max.gif") : QStringLiteral("btn_bg_min.gif"));
-    shift(m_imgMenuBar, 0, 0, g.dx);
-    setLeft(m_lblProgressBarStatus, pick(11400, 12480));
-    setLeft(m_shapeProgressBar, pick(11380, 12480));
-    setLeft(m_lblProgressBar, pick(11400, 12500));
-    setLeft(m_progressBar1, pick(11400, 12500));
-    for (QWidget *right :
-         {static_cast<QWidget *>(m_imgMinimizeButton), static_cast<QWidget *>(m_imgMinMaxButton),
-          static_cast<QWidget *>(m_imgCrossButton), static_cast<QWidget *>(m_imgWWWWebsite),
-          static_cast<QWidget *>(m_imgOnlineSupport), static_cast<QWidget *>(m_lblProgressBarStatus),
-          static_cast<QWidget *>(m_shapeProgressBar), static_cast<QWidget *>(m_lblProgressBar),
-          static_cast<QWidget *>(m_progressBar1)})
-        shift(right, g.dx, 0);
-
-    setWidth(m_imgBackGround, pick(13800, 14865));
-    setHeight(m_imgBackGround, pick(6585, 8100));
-    shift(m_imgBackGround, 0, 0, g.dx, g.dy);
-
-    // Subtopic column.
-    setHeight(m_lvSubTopicKeyword, pick(4695, 6135));
-    shift(m_imgTopicsForArticle, 0, 0, g.subtopics);
-    shift(m_lvSubTopicKeyword, 0, 0, g.subtopics, g.dy);
-    shift(m_shapelvSubTopicKeyword, 0, 0, g.subtopics, g.dy);
-    encloseBelow(m_shapelvSubTopicKeyword, m_lvSubTopicKeyword);
-    setTop(m_lblAddACustomTopic, pick(8640, 10080));
-    setTop(m_txtAddCustomSubTopic, pick(8880, 10350));
-    setTop(m_imgAddCustomSubTopic, pick(8840, 10320));
-    shift(m_lblAddACustomTopic, 0, g.dy);
-    shift(m_txtAddCustomSubTopic, 0, g.dy, g.subtopics);
-    shift(m_imgAddCustomSubTopic, g.subtopics, g.dy);
-
-    // Sentence column.
-    const int sentencesLeft = g.subtopics;
-    setHeight(m_lstSentence, pick(3630, 4080));
-    setTop(m_imgFullSentence, pick(7600, 8160));
-    setTop(m_rtbCompleteSentence, pick(7920, 8475));
-    setHeight(m_rtbCompleteSentence, pick(780, 1620));
-    setTop(m_shapeFullSentence, pick(7890, 8440));
-    setHeight(m_shapeFullSentence, pick(825, 1665));
-    setTop(m_lblSourceUrl, pick(8880, 10440));
-    setTop(m_txtGetURLSentence, pick(8880, 10440));
-    shift(m_imgSentencesOnTopic, sentencesLeft, 0, g.sentences);
-    shift(m_lstSentence, sentencesLeft, 0, g.sentences, g.sentenceList);
-    shift(m_imgFullSentence, sentencesLeft, g.sentenceList, g.sentences);
-    shift(m_shapeFullSentence, sentencesLeft, g.sentenceList, g.sentences, g.fullSentence);
-    shift(m_rtbCompleteSentence, sentencesLeft, g.sentenceList, g.sentences, g.fullSentence);
-    shift(m_lblSourceUrl, sentencesLeft, g.dy);
-    shift(m_txtGetURLSentence, sentencesLeft, g.dy, g.sentences);
-
-    // The transfer arrow between the sentence list and the preview.
-    const int previewLeft = g.subtopics + g.sentences;
-    setTop(m_imgtransferSelected, 4935);
-    setTop(m_lblMoveSelectedSentences, 5520);
-    shift(m_imgtransferSelected, previewLeft, 0);
-    shift(m_lblMoveSelectedSentences, previewLeft, 0);
-
-    // Preview column and the publishing buttons under it.
-    setWidth(m_shapeSStab, pick(4600, 5680));
-    setHeight(m_shapeSStab, pick(4360, 5625));
-    showAutoSized(m_imgViewText, m ? QStringLiteral("viewTextMax.gif") : QStringLiteral("viewTextMin.gif"));
-    setWidth(m_rtbTextPreview, pick(4560, 5620));
-    setHeight(m_rtbTextPreview, pick(4340, 5580));
-    shift(m_imgViewText, previewLeft, 0, g.preview);
-    shift(m_shapeSStab, previewLeft, 0, g.preview, g.dy);
-    shift(m_rtbTextPreview, previewLeft, 0, g.preview, g.dy);
-
-    // Each layout has publishing pictures of its own size: [0] normal, [1] maximised.
-    struct PublishPlace
-    {
-        ImageButton *button;
-        int left[2];
-        int top[2];
-        const char *normal[2];
-        const char *hover[2];
-    };
-    const PublishPlace publish[] = {
-        {m_imgPublishToWord,
-         {9130, 9240},
-         {8160, 9480},
-         {"publish_word_min.gif", "publish_word.gif"},
-         {"publish_word_min_ovr.gif", "publish_word_ovr.gif"}},
-        {m_imgPublishToNotepad,
-         {10290, 10680},
-         {8160, 9480},
-         {"publish_notepad_min.gif", "publish_notepad.gif"},
-         {"publish_notepad_min_ovr.gif", "publish_notepad_ovr.gif"}},
-        {m_imgPublishToWordpad,
-         {11440, 12120},
-         {8160, 9480},
-         {"publish_wordpad_min.gif", "publish_wordpad.gif"},
-         {"publish_wordpad_min_ovr.gif", "publish_wordpad_ovr.gif"}},
-        {m_imgCopyToClipBoard,
-         {12600, 13560},
-         {8160, 9480},
-         {"copy-clipboard_min.gif", "copy-clipboard.gif"},
-         {"copy-clipboard_min_ovr.gif", "copy-clipboard_ovr.gif"}},
-    };
-    const int publishCount = int(std::size(publish));
-    for (int i = 0; i < publishCount; ++i) {
-        const PublishPlace &p = publish[i];
-        // Spread evenly along the grown preview.
-        p.button->move(twips(p.left[m]) + previewLeft + g.preview * i / (publishCount - 1),
-                       twips(p.top[m]) + g.dy);
-        p.button->setPictures(QString::fromLatin1(p.normal[m]), QString::fromLatin1(p.hover[m]));
-        showAutoSized(p.button, p.button->normalPicture());
+    for (qsizetype i = 0; i < m_placed.size(); ++i) {
+        const Placement &row = kPlacements[i];
+        QWidget *control = m_placed[i];
+        place(control, maximised ? row.maximised : row.normal);
+        if (row.picture[m]) {
+            // Sized by the picture of this layout.
+            auto *button = static_cast<ImageButton *>(control);
+            button->setPictures(QString::fromLatin1(row.picture[m]), QString::fromLatin1(row.hover[m]));
+            button->showPicture(button->normalPicture());
+            if (!button->sizeHint().isEmpty() && button->sizeHint() != QSize(16, 16))
+                button->resize(button->sizeHint());
+        }
+        control->setGeometry(control->x() + g(row.grow[0]), control->y() + g(row.grow[1]),
+                             control->width() + g(row.grow[2]), control->height() + g(row.grow[3]));
     }
+    encloseBelow(m_shapelvSubTopicKeyword, m_lvSubTopicKeyword);
+    placeProgressText();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
