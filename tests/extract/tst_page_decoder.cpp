@@ -58,6 +58,28 @@ void TestPageDecoder::decode_data()
                                               << "<meta charset=gb2312>\u4E2D\u4E02";
     QTest::newRow("Shift_JIS") << QByteArray("<meta charset=\"Shift_JIS\">\x93\xFA") << ""
                                << "<meta charset=\"Shift_JIS\">\u65E5";
+    // Only the Encoding Standard's labels count; ICU knows many more, which browsers ignore.
+    for (const char *label : {"utf-32", "utf-7", "cp037", "bocu-1", "scsu", "csascii"}) {
+        const QByteArray meta = "<meta charset=\"" + QByteArray(label) + "\">";
+        QTest::newRow(qPrintable(QStringLiteral("meta %1 is ignored").arg(label)))
+            << QByteArray(meta + "C++ caf\xC3\xA9") << "" << QString(meta + "C++ caf\u00E9");
+        QTest::newRow(qPrintable(QStringLiteral("HTTP %1 is ignored").arg(label)))
+            << QByteArray("C++ caf\xE9") << label << "C++ caf\u00E9";
+    }
+    for (const char *label : {"ucs-2", "unicode", "utf-16le", "UTF-16", "utf-16be", "csunicode"}) {
+        const QByteArray meta = "<meta charset=" + QByteArray(label) + ">";
+        QTest::newRow(qPrintable(QStringLiteral("meta %1 means UTF-8").arg(label)))
+            << QByteArray(meta + "C++ caf\xC3\xA9") << "" << QString(meta + "C++ caf\u00E9");
+    }
+    QTest::newRow("HTTP UTF-16 label is UTF-16") << QByteArray("C\x00+\x00", 4) << "utf-16le"
+                                                 << "C+";
+    QTest::newRow("x-user-defined in meta means Windows-1252")
+        << QByteArray("<meta charset=x-user-defined>\x80") << ""
+        << "<meta charset=x-user-defined>\u20AC";
+    QTest::newRow("HTTP x-user-defined") << QByteArray("a\x80") << "x-user-defined"
+                                         << "a\uF780";
+    QTest::newRow("replacement label") << QByteArray("abc") << "iso-2022-kr"
+                                       << "\uFFFD";
     QTest::newRow("empty") << QByteArray() << ""
                            << "";
 }
