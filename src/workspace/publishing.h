@@ -1,8 +1,12 @@
 #pragma once
 
+#include "shell/program_launcher.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace velmora {
 
@@ -18,42 +22,10 @@ public:
     virtual void setText(const QString &text) = 0;
 };
 
-// Finding and starting the programs that receive a published article. Nothing goes through a
-// shell: a program is started by path with its arguments.
-class ProgramLauncher
-{
-public:
-    virtual ~ProgramLauncher() = default;
-    // The full path of an executable found by name on the search path (or an absolute path
-    // that is executable); empty when there is none.
-    virtual QString find(const QString &program);
-    // Starts the program detached with the arguments; false when it could not be started.
-    virtual bool start(const QString &program, const QStringList &args);
-    // The Exec line of the desktop's default application for a MIME type, split into program
-    // and arguments with its field codes (%f, %U, ...) left in place; empty when unknown.
-    virtual QStringList defaultApplication(const QString &mimeType);
-};
-
-// A program and the arguments that go before the document's path.
-struct ProgramCommand
-{
-    QString program;
-    QStringList args;
-};
-
 // The programs tried for each target, in order.
 QList<ProgramCommand> wordProcessorCandidates();  // LibreOffice Writer, then AbiWord
 QList<ProgramCommand> richTextEditorCandidates(); // AbiWord, then LibreOffice Writer
 QList<ProgramCommand> textEditorCandidates();     // gedit, kate, mousepad, xed
-
-// Splits the Exec value of a desktop entry into program and arguments (quoting and escapes of
-// the desktop entry format); empty when it is malformed.
-QStringList splitDesktopExec(const QString &exec);
-// The command that opens `file` from a split Exec line: the file codes (%f %F %u %U) become the
-// file (the file is appended when there is none), the other field codes are dropped.
-QStringList desktopExecCommand(const QStringList &exec, const QString &file);
-// The Exec value of the [Desktop Entry] group of a .desktop file; empty when there is none.
-QString readDesktopExec(const QString &desktopFile);
 
 // Name pattern of the documents that publishing writes for the programs.
 inline constexpr const char *kPublishedDocumentPattern = "velmora-article-*.txt";
@@ -92,6 +64,12 @@ public:
     QString lastDocument() const { return m_lastDocument; }
 
 private:
+    enum class PublishFailure { NoProgram, NoDocument, NotStarted };
+    // The steps every publish to a program shares: the empty-article message, the clipboard, a
+    // document written for the first of `programs` that exists and starts. `failed` reports why
+    // it stopped; an unstarted program's document is removed first. True when a program started.
+    bool publish(const QString &emptyMessage, const std::function<QList<ProgramCommand>()> &programs,
+                 const std::function<void(PublishFailure)> &failed);
     QString writeDocument();
     QList<ProgramCommand> textEditors();
 

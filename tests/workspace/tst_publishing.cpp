@@ -136,8 +136,6 @@ private slots:
     void staleDocumentsRemovedAtStart();
     void copyToClipboard_data();
     void copyToClipboard();
-    void desktopExec_data();
-    void desktopExec();
 };
 
 void TestPublishing::emptyArticle_data()
@@ -400,35 +398,6 @@ void TestPublishing::copyToClipboard()
     QCOMPARE(prompts.boxes.first().icon, UserPrompts::Icon::Information);
     QCOMPARE(prompts.boxes.first().buttons, UserPrompts::Buttons::OkCancel);
     QCOMPARE(prompts.boxes.first().title, QString());
-}
-
-void TestPublishing::desktopExec_data()
-{
-    QTest::addColumn<QString>("exec");
-    QTest::addColumn<QStringList>("command"); // for the file "/f/a b.txt"
-
-    const QString f = QStringLiteral("/f/a b.txt");
-    QTest::newRow("file list code") << "gedit %U" << QStringList{"gedit", f};
-    QTest::newRow("options kept") << "kate -b %U" << QStringList{"kate", "-b", f};
-    QTest::newRow("quoted program") << "\"/opt/My Editor/edit\" --new-window %f"
-                                    << QStringList{"/opt/My Editor/edit", "--new-window", f};
-    QTest::newRow("no file code: file appended") << "mousepad" << QStringList{"mousepad", f};
-    QTest::newRow("other codes dropped") << "editor %i %c %k" << QStringList{"editor", f};
-    QTest::newRow("code inside an argument") << "editor --file=%f" << QStringList{"editor", "--file=" + f};
-    QTest::newRow("percent sign") << "editor 100%%" << QStringList{"editor", "100%", f};
-    QTest::newRow("file only once") << "editor %F %U" << QStringList{"editor", f};
-    QTest::newRow("quotes and escapes are not a shell")
-        << "sh -c \"echo \\\"a b\\\" \\$HOME; rm x\""
-        << QStringList{"sh", "-c", "echo \"a b\" $HOME; rm x", f};
-    QTest::newRow("unclosed quote") << "editor \"abc" << QStringList{};
-    QTest::newRow("empty") << "" << QStringList{};
-}
-
-void TestPublishing::desktopExec()
-{
-    QFETCH(QString, exec);
-    QFETCH(QStringList, command);
-    QCOMPARE(desktopExecCommand(splitDesktopExec(exec), QStringLiteral("/f/a b.txt")), command);
 }
 
 QTEST_GUILESS_MAIN(TestPublishing)
