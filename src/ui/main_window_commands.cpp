@@ -14,6 +14,7 @@
 #include "shell/web_links.h"
 #include "store/project_commands.h"
 #include "store/project_file.h"
+#include "store/session_recovery.h"
 #include "workspace/article_preview.h"
 #include "workspace/publishing.h"
 #include "workspace/subtopic_commands.h"
@@ -429,33 +430,12 @@ bool MainWindow::closeWithButton()
 
 QString MainWindow::recoveryFilePath() const
 {
-    return QDir(m_dataFolder).filePath(QStringLiteral("Recovered.vlm"));
+    return velmora::recoveryFilePath(m_dataFolder);
 }
 
 void MainWindow::offerRecoveredWork()
 {
-    const QString path = recoveryFilePath();
-    if (!QFileInfo::exists(path))
-        return;
-    const QString text =
-        QStringLiteral("Velmora was closed by the desktop session while it held sentences that were not "
-                       "saved. They were kept in:\n%1\n\nOpen them now?")
-            .arg(QDir::toNativeSeparators(path));
-    const auto answer =
-        m_prompts.ask(text, QString(), UserPrompts::Icon::Question, UserPrompts::Buttons::YesNo);
-    if (answer == UserPrompts::Answer::Yes) {
-        QString error;
-        if (!LoadProjectFile(m_ws, path, &error)) {
-            m_prompts.inform(error, QString(), UserPrompts::Icon::Critical);
-            return; // keep the file where it is, to be offered again
-        }
-        // The recovered work belongs to no project file yet: the next Save asks for a name.
-        m_ws.projectPath.clear();
-        m_ws.projectSaved = false;
-    }
-    const QString previous = QDir(m_dataFolder).filePath(QStringLiteral("Recovered-previous.vlm"));
-    QFile::remove(previous);
-    QFile::rename(path, previous);
+    velmora::offerRecoveredWork(m_ws, m_prompts, m_dataFolder);
 }
 
 void MainWindow::sessionEnding()
@@ -465,10 +445,7 @@ void MainWindow::sessionEnding()
     m_sessionEnding = true;
     endRunForClose(false);
     // No question and no settings; sentences the writer has not saved are kept aside.
-    if (m_ws.sentences.count() > 0) {
-        QDir().mkpath(m_dataFolder);
-        SaveProjectFile(m_ws, recoveryFilePath());
-    }
+    keepWorkForRecovery(m_ws, m_dataFolder);
     m_closingForGood = true;
     if (m_notice)
         m_notice->close();
