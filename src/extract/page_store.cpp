@@ -2,12 +2,12 @@
 
 #include "extract/html_cleaner.h"
 #include "extract/sentence_pool.h"
+#include "shell/atomic_file.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -150,23 +150,14 @@ bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywor
     buffer.close();
     xml.append('\n');
 
-    QSaveFile file(path);
-    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
-    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
-    const qint64 written = file.write(xml);
-    if (written != xml.size()) {
-        // A write cut short (a full disk, a file size limit) sets no error of its own.
-        return fail(written < 0 || file.error() != QFileDevice::NoError
-                        ? QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString())
-                        : QStringLiteral("cannot write %1: only %2 of %3 bytes could be written")
-                              .arg(nativePath)
-                              .arg(written)
-                              .arg(xml.size()));
-    }
-    if (!file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, file.errorString()));
+    const AtomicWrite written = writeFileAtomically(path, xml);
+    if (written.cutShort)
+        return fail(QStringLiteral("cannot write %1: only %2 of %3 bytes could be written")
+                        .arg(nativePath)
+                        .arg(written.written)
+                        .arg(xml.size()));
+    if (!written.ok)
+        return fail(QStringLiteral("cannot write %1: %2").arg(nativePath, written.error));
     return true;
 }
 

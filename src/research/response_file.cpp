@@ -1,10 +1,10 @@
 #include "research/response_file.h"
 
 #include "extract/page_digest.h"
+#include "shell/atomic_file.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -31,14 +31,7 @@ bool WriteResponseFile(const QString &dataFolder, const QString &text)
 
     if (!QDir().mkpath(dataFolder))
         return false;
-    QSaveFile file(responseFilePath(dataFolder));
-    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
-    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return writeFileAtomically(responseFilePath(dataFolder), bytes).ok;
 }
 
 } // namespace velmora

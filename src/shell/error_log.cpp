@@ -1,13 +1,13 @@
 #include "shell/error_log.h"
 
 #include "shell/app_paths.h"
+#include "shell/atomic_file.h"
 #include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 namespace velmora {
@@ -94,16 +94,7 @@ bool WriteLog(const QString &strError, const QString &dataFolder)
     content += "\r\n";
     content += toWindows1252(strError);
     content += "\r\n";
-    QSaveFile file(path);
-    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
-    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(path, content).ok;
 }
 
 } // namespace velmora

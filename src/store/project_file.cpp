@@ -1,5 +1,6 @@
 #include "store/project_file.h"
 
+#include "shell/atomic_file.h"
 #include "shell/bounded_file.h"
 #include "store/rtf.h"
 #include "store/xml_text.h"

@@ -1,7 +1,5 @@
 #include "store/xml_text.h"
 
-#include <QSaveFile>
-
 namespace velmora {
 
 QString xmlInputProblem(const QByteArray &bytes)
@@ -99,33 +97,6 @@ QString escapeXmlText(const QString &text)
         out += c;
     }
     return out;
-}
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
-{
-    QSaveFile file(path);
-    // Unbuffered, so that write() reports bytes that did not reach the disk: QSaveFile commits
-    // a file whose buffered bytes failed to be written (a full disk left it empty or cut short).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        // A short write sets no error of its own.
-        if (reason)
-            *reason = written >= 0 ? QStringLiteral("not every byte could be written; the disk may be full")
-                                   : file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace velmora

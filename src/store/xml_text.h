@@ -26,7 +26,4 @@ inline constexpr int kMaxXmlAttributes = 16;
 // kMaxXmlAttributes attributes. Anything else is left to the reader.
 QString xmlInputProblem(const QByteArray &bytes);
 
-// Writes `bytes` to `path` atomically. On failure returns false with the system's reason.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason);
-
 } // namespace velmora
