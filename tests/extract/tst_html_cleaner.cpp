@@ -182,14 +182,18 @@ void TestHtmlCleaner::matchesOracleOnCorpus()
         QSKIP("corpus folder not found");
     QElapsedTimer timer;
     timer.start();
+    int compared = 0;
     for (const auto &page : pages) {
         if (page.text.size() >= 200000)
             continue;
         const QString expected = oracle::replaceHTMLTags(page.text);
         QVERIFY2(!expected.isNull(), qPrintable(page.name));
         QVERIFY2(ReplaceHTMLTags(page.text) == expected, qPrintable(page.name));
+        ++compared;
     }
-    qInfo("oracle comparison over the corpus: %lld ms", qint64(timer.elapsed()));
+    qInfo("oracle comparison over %d corpus pages: %lld ms", compared, qint64(timer.elapsed()));
+    // A corpus folder without a page the oracle can take compares nothing: that is no pass.
+    QVERIFY(compared > 0);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlCleaner)

@@ -66,10 +66,10 @@ public:
     QString dataFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("app data")); }
 
     // "name" records its arguments, "name!" fails to start.
-    void addProgram(const QString &spec)
+    void addProgram(const QString &nameAndMark)
     {
-        const bool broken = spec.endsWith(u'!');
-        writeScript(bin(), broken ? spec.chopped(1) : spec, broken ? kBroken : kRecorder);
+        const bool broken = nameAndMark.endsWith(u'!');
+        writeScript(bin(), broken ? nameAndMark.chopped(1) : nameAndMark, broken ? kBroken : kRecorder);
     }
 
     // The desktop's default text editor: an xdg-mime that names a desktop file with this Exec.

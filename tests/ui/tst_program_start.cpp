@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestScreenshot : public QObject
+class TestProgramStart : public QObject
 {
     Q_OBJECT
 private slots:
@@ -23,7 +23,7 @@ private:
     static int windowsTitled(const QString &title);
 };
 
-int TestScreenshot::windowsTitled(const QString &title)
+int TestProgramStart::windowsTitled(const QString &title)
 {
     QProcess info;
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
@@ -33,7 +33,7 @@ int TestScreenshot::windowsTitled(const QString &title)
     return int(tree.count(QLatin1Char('"') + title + QLatin1Char('"')));
 }
 
-void TestScreenshot::programWindowOnXServer()
+void TestProgramStart::programWindowOnXServer()
 {
     if (!velmora::test::onXServer()) {
         if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
@@ -99,5 +99,5 @@ void TestScreenshot::programWindowOnXServer()
     }
 }
 
-QTEST_MAIN(TestScreenshot)
-#include "tst_screenshot.moc"
+QTEST_MAIN(TestProgramStart)
+#include "tst_program_start.moc"
