@@ -4,6 +4,7 @@
 #include "gateway/gateway_query.h"
 #include "gateway/searxng_backend.h"
 #include "gateway/wikipedia_backend.h"
+#include "shell/logging.h"
 #include "velmora_config.h"
 
 #include <httplib.h>
@@ -307,9 +308,12 @@ bool Gateway::results(const QString &query, int count, const QString &pageBase, 
         m_lastFailure = a.ok ? QString() : a.failure;
     }
     if (!a.ok) {
+        qCDebug(lcGateway).noquote() << "search" << query << "failed:" << a.failure;
         *failure = a.failure;
         return false;
     }
+    qCDebug(lcGateway).noquote() << "search" << query << "for" << count << "results:" << a.urls.size()
+                                 << "addresses";
     if (a.urls.size() > count)
         a.urls.resize(count);
     *urls = std::move(a.urls);

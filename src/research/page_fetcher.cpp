@@ -4,6 +4,7 @@
 #include "extract/page_digest.h"
 #include "extract/page_store.h"
 #include "research/search_client.h"
+#include "shell/logging.h"
 
 #include <QThread>
 #include <QUrl>
@@ -12,6 +13,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <set>
@@ -20,6 +22,23 @@
 namespace velmora {
 
 namespace {
+
+const char *outcomeName(PageOutcome outcome)
+{
+    switch (outcome) {
+    case PageOutcome::Stored:
+        return "stored";
+    case PageOutcome::NotStored:
+        return "not stored (too long or too short)";
+    case PageOutcome::Failed:
+        return "failed";
+    case PageOutcome::Unwritable:
+        return "could not be written";
+    case PageOutcome::Stopped:
+        return "stopped";
+    }
+    return "?";
+}
 
 constexpr int kMaxPageIndex = 32767; // page numbers are 16-bit signed
 
@@ -102,9 +121,19 @@ PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, 
         } else if (stopped) {
             outcome = PageOutcome::Stopped;
         }
+    } catch (const std::exception &e) {
+        qCDebug(lcFetch, "page %d: %s", pageIndex, e.what());
+        outcome = PageOutcome::Failed;
     } catch (...) {
+        qCDebug(lcFetch, "page %d: an unknown exception", pageIndex);
         outcome = PageOutcome::Failed;
     }
+    if (outcome == PageOutcome::Unwritable && storeError)
+        qCDebug(lcFetch).noquote() << "page" << pageIndex << URL
+                                   << QString::fromLatin1(outcomeName(outcome)) + QLatin1String(": ") +
+                                          *storeError;
+    else
+        qCDebug(lcFetch).noquote() << "page" << pageIndex << URL << outcomeName(outcome);
     progress.pageProcessed();
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "shell/atomic_file.h"
 #include "shell/bounded_file.h"
+#include "shell/logging.h"
 #include "store/rtf.h"
 #include "store/xml_text.h"
 #include "workspace/blanks.h"
@@ -83,8 +84,11 @@ bool SaveProjectFile(const QString &article, const SubtopicList &subtopics, cons
     const QByteArray bytes =
         projectFileBytes(subtopics.texts(), keyword, sentences.texts(), sentences.urls(), article);
     QString reason;
-    if (writeFileAtomically(path, bytes, &reason))
+    if (writeFileAtomically(path, bytes, &reason)) {
+        qCDebug(lcStore).noquote() << "saved" << path << bytes.size() << "bytes";
         return true;
+    }
+    qCDebug(lcStore).noquote() << "cannot save" << path << reason;
     if (errorMessage)
         *errorMessage =
             QStringLiteral("The project could not be saved to \"%1\": %2.").arg(nativePath(path), reason);
@@ -194,8 +198,11 @@ bool readProjectFile(const QString &path, ProjectData *out, QString *errorMessag
 {
     QString reason;
     const std::optional<QByteArray> bytes = readFileCapped(path, kMaxProjectFileBytes, &reason);
-    if (bytes && parseProjectFile(*bytes, out, &reason))
+    if (bytes && parseProjectFile(*bytes, out, &reason)) {
+        qCDebug(lcStore).noquote() << "read" << path << bytes->size() << "bytes";
         return true;
+    }
+    qCDebug(lcStore).noquote() << "cannot read" << path << reason;
     if (errorMessage)
         *errorMessage = QStringLiteral("The file \"%1\" could not be opened as a project: %2.")
                             .arg(nativePath(path), reason);

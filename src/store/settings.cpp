@@ -2,6 +2,7 @@
 
 #include "shell/atomic_file.h"
 #include "shell/bounded_file.h"
+#include "shell/logging.h"
 #include "store/xml_text.h"
 
 #include <QDir>
@@ -122,6 +123,7 @@ bool SaveSettings(const OptionsMenu &menu, const QString &dataFolder, QString *e
     QString reason;
     if (writeFileAtomically(path, settingsFileBytes(menu), &reason))
         return true;
+    qCDebug(lcStore).noquote() << "cannot save" << path << reason;
     if (errorMessage)
         *errorMessage = QStringLiteral("The settings could not be saved to \"%1\": %2.")
                             .arg(QDir::toNativeSeparators(path), reason);
@@ -138,6 +140,7 @@ void LoadSettings(OptionsMenu &menu, const QString &dataFolder, QString *problem
     if (read)
         reason = xmlInputProblem(*read);
     if (!reason.isEmpty()) {
+        qCDebug(lcStore).noquote() << "not read:" << path << reason;
         if (problem)
             *problem = QStringLiteral("The settings file \"%1\" was not read: %2.")
                            .arg(QDir::toNativeSeparators(path), reason);
