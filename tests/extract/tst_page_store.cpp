@@ -1,3 +1,4 @@
+#include "common/test_files.h"
 #include "extract/page_store.h"
 #include "extract/sentence_pool.h"
 
@@ -7,16 +8,11 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::readAll;
 
 namespace {
 
 const QString P = QStringLiteral("\u00B6");
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "common/test_files.h"
 #include "store/project_file.h"
 #include "store/rtf.h"
 #include "workspace/sentence_list.h"
@@ -7,23 +8,12 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::readAll;
+using velmora::test::writeAll;
 
 namespace {
 
 const QChar kPilcrow(0x00B6);
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 void fill(Workspace &ws, const QStringList &subtopics, const QString &keyword, const QStringList &sentences,
           const QStringList &urls, const QString &article)

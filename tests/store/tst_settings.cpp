@@ -1,9 +1,11 @@
+#include "common/test_files.h"
 #include "store/settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::writeAll;
 using Item = OptionsMenu::Item;
 
 namespace {
@@ -16,13 +18,6 @@ QList<Item> checkedItems(const OptionsMenu &menu)
             out.append(static_cast<Item>(i));
     }
     return out;
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QByteArray settings(const QByteArray &language, const QByteArray &results)
