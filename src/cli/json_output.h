@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmora::cli {
+
+// A JSON string literal (with its quotes) for text: quotes, back slashes and control characters
+// escaped, everything else as it is (the output is written as UTF-8).
+QString jsonText(const QString &text);
+
+// What `research --json` and `show --json` print: one object on one line,
+// {"keyword": ..., "subtopics": [...], "sentences": [{"text": ..., "url": ...}]}, with
+// "article" last when one is given. A sentence without an address has the url "".
+QString workspaceJson(const QString &keyword, const QStringList &subtopics, const QStringList &sentences,
+                      const QStringList &urls, const std::optional<QString> &article = std::nullopt);
+
+} // namespace velmora::cli
