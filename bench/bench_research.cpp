@@ -5,13 +5,13 @@
 //  - a search answer listing many pages of about 190 KB each with the limit Maximum, in a child
 //    process of its own, at two sizes: peak resident memory and time.
 // Also times the duplicate removal of a large sentence list and subtopic list.
-#include "extract/harvest.h"
 #include "research/page_fetcher.h"
 #include "research/ranking.h"
 #include "research/research_run.h"
 #include "shell/process_tuning.h"
+#include "shell/user_prompts.h"
+#include "workspace/harvest_lists.h"
 #include "workspace/subtopic_list.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <httplib.h>

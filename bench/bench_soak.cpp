@@ -9,9 +9,9 @@
 
 #include "research/connectivity.h"
 #include "research/research_run.h"
+#include "shell/user_prompts.h"
 #include "store/project_commands.h"
 #include "store/project_file.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include "gateway/gateway.h"

@@ -2,9 +2,7 @@
 
 #include "extract/page_store.h"
 #include "extract/sentence_pool.h"
-#include "extract/standard_headings.h"
-#include "workspace/blanks.h"
-#include "workspace/subtopic_list.h"
+#include "text/string_rules.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -26,39 +24,8 @@ bool occursIn(const QString &haystack, const QString &needle)
     return haystack.contains(needle, Qt::CaseInsensitive);
 }
 
-// A key under which texts that compare equal with letter case ignored meet: each code point
-// simply case-folded, as QString::compare with Qt::CaseInsensitive folds it (no expansions).
-QString foldedKey(const QString &text)
-{
-    QString key;
-    key.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
-            key.append(QChar::fromUcs4(folded));
-            ++i;
-        } else {
-            key.append(QChar(QChar::toCaseFolded(c.unicode())));
-        }
-    }
-    return key;
-}
-
 // A meta keyword of this many characters or more (before trimming) never becomes a subtopic.
 constexpr qsizetype kMaxCandidateLength = 50;
-
-// Removes the items at the given ascending positions. A few removals go one by one; many are
-// done in one pass, which keeps the used markers and the selection.
-void removeSubtopics(SubtopicList &list, const QList<int> &positions)
-{
-    if (positions.size() <= 32) {
-        for (auto it = positions.crbegin(); it != positions.crend(); ++it)
-            list.removeAt(*it);
-        return;
-    }
-    list.removeRowsAt(positions);
-}
 
 } // namespace
 
@@ -227,32 +194,6 @@ HarvestPages harvestPageFiles(const QString &searchKeyword, int highestIndex, co
     return out;
 }
 
-void appendHarvestHeadings(SubtopicList &ListView1, HeadingLanguage language)
-{
-    if (language == HeadingLanguage::English)
-        return;
-    for (const QString &heading : standardHeadings(language))
-        ListView1.append(heading);
-}
-
-void appendHarvestSubtopics(SubtopicList &ListView1, const HarvestPages &pages)
-{
-    if (!pages.completed)
-        return;
-    for (const QString &candidate : pages.candidates)
-        ListView1.append(candidate);
-    RedundancyInListView(ListView1);
-}
-
-int GetSubTopicsAndSentences(const QString &searchKeyword, int highestIndex, SubtopicList &ListView1,
-                             HeadingLanguage language, const QString &pageFolder, SentencePool &pool)
-{
-    appendHarvestHeadings(ListView1, language);
-    const HarvestPages pages = harvestPageFiles(searchKeyword, highestIndex, pageFolder, pool);
-    appendHarvestSubtopics(ListView1, pages);
-    return pages.recordsAdded;
-}
-
 QList<int> redundantListViewPositions(const QStringList &texts)
 {
     // Walking from the top, every item removes all later items equal to it; what stays is the
@@ -261,29 +202,13 @@ QList<int> redundantListViewPositions(const QStringList &texts)
     seen.reserve(texts.size());
     QList<int> removed;
     for (int i = 0; i < texts.size(); ++i) {
-        const QString key = foldedKey(texts.at(i));
+        const QString key = foldedCopy(texts.at(i));
         if (seen.contains(key))
             removed.append(i);
         else
             seen.insert(key);
     }
     return removed;
-}
-
-void RedundancyInListView(SubtopicList &ListView1)
-{
-    removeSubtopics(ListView1, redundantListViewPositions(ListView1.texts()));
-}
-
-void AddFirstFiveItems(SubtopicList &ListView1, HeadingLanguage language)
-{
-    if (ListView1.count() == 0)
-        return;
-    if (isStandardFirstHeading(ListView1.text(0)))
-        return;
-    const QStringList headings = standardHeadings(language);
-    for (int i = 0; i < headings.size(); ++i)
-        ListView1.insert(i, headings.at(i));
 }
 
 } // namespace velmora

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "workspace/options.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,7 +7,6 @@
 namespace velmora {
 
 class SentencePool;
-class SubtopicList;
 
 // What the file part of the harvest found.
 struct HarvestPages
@@ -30,19 +27,6 @@ struct HarvestPages
 HarvestPages harvestPageFiles(const QString &searchKeyword, int highestIndex, const QString &pageFolder,
                               SentencePool &pool);
 
-// The standard headings that the harvest appends before any page is read: the five of the
-// language for every language but English (none for English).
-void appendHarvestHeadings(SubtopicList &ListView1, HeadingLanguage language);
-
-// The list part after the pages: appends the candidates in order and removes duplicates with
-// RedundancyInListView. Does nothing when the harvest did not complete.
-void appendHarvestSubtopics(SubtopicList &ListView1, const HarvestPages &pages);
-
-// The whole harvest in one call (headings, pages, subtopics). Returns the number of sentence
-// records added to pool (ResultsFound when above 0).
-int GetSubTopicsAndSentences(const QString &searchKeyword, int highestIndex, SubtopicList &ListView1,
-                             HeadingLanguage language, const QString &pageFolder, SentencePool &pool);
-
 // For each needle, whether it occurs in `haystack` with letter case ignored, exactly as
 // QString::contains(needle, Qt::CaseInsensitive) answers (nothing occurs in an empty haystack,
 // an empty needle in every other one). One pass over the haystack for all needles: time linear
@@ -52,13 +36,5 @@ QList<bool> occurrencesIn(const QString &haystack, const QStringList &needles);
 // Positions (0-based, ascending) of the items whose text equals an earlier item's text with
 // letter case ignored (Qt's case folding). Linear time.
 QList<int> redundantListViewPositions(const QStringList &texts);
-
-// Removes every item whose text equals an earlier item's text, letter case ignored: of each group
-// of equal texts only the first stays, and the order of the rest is unchanged.
-void RedundancyInListView(SubtopicList &ListView1);
-
-// Inserts the five standard headings of the language at the top of the list unless the list is
-// empty or its first item is exactly one of the standard first headings.
-void AddFirstFiveItems(SubtopicList &ListView1, HeadingLanguage language);
 
 } // namespace velmora

@@ -1,7 +1,8 @@
 #include "extract/page_decoder.h"
 
+#include "text/meta_charset.h"
+
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace velmora {
@@ -122,19 +123,12 @@ QString decodeWith(const QByteArray &name, QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-QByteArray metaCharset(const QByteArray &bytes)
-{
-    static const QRegularExpression meta(
-        QStringLiteral("<meta\\b[^>]*?charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:\\-]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString head = QString::fromLatin1(bytes.left(1024));
-    const QRegularExpressionMatch m = meta.match(head);
-    if (!m.hasMatch())
-        return QByteArray();
-    return m.captured(1).toLatin1();
-}
-
 } // namespace
+
+QByteArray metaDeclaredEncoding(const QByteArray &bytes)
+{
+    return decoderName(metaCharsetLabel(bytes), true);
+}
 
 QString decodePage(const QByteArray &bytes, const QString &httpCharset)
 {
@@ -150,7 +144,7 @@ QString decodePage(const QByteArray &bytes, const QString &httpCharset)
     if (!fromHttp.isEmpty())
         return decodeWith(fromHttp, view);
 
-    const QByteArray fromMeta = decoderName(metaCharset(bytes), true);
+    const QByteArray fromMeta = metaDeclaredEncoding(bytes);
     if (!fromMeta.isEmpty())
         return decodeWith(fromMeta, view);
 

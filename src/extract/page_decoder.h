@@ -13,4 +13,10 @@ namespace velmora {
 // UTF-8.
 QString decodePage(const QByteArray &bytes, const QString &httpCharset = QString());
 
+// The encoding decodePage takes from the page's own meta charset: the name of the decoder for
+// its label ("windows-1252" for ISO-8859-1, "utf-8" for a UTF-16 label), empty when the page
+// declares none or a label outside the Encoding Standard. Given as the HTTP charset, it makes
+// decodePage read the page as it reads it without one.
+QByteArray metaDeclaredEncoding(const QByteArray &bytes);
+
 } // namespace velmora

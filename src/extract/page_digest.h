@@ -27,12 +27,9 @@ QString DivideIntoSentences(const QString &text);
 bool IsSentenceEnd(const QString &piece, const QString &text, bool endOfText);
 QString RemoveSentenceWithInvalidCharacter(const QString &text);
 QString RemoveSentenceWithInvalidLength(const QString &text);
-// Step 12: for each match of "&\w+;", then of "&+#\w+;", deletes every occurrence of its text
+// For each match of "&\w+;", then of "&+#\w+;", deletes every occurrence of its text
 // (case ignored), one match text after the other.
 QString RemoveEntityText(const QString &text);
-
-// Windows-1252 code of a character; a character Windows-1252 cannot encode counts as '?'.
-int windows1252Code(QChar c);
 
 // The two parts of a digest, cut at the first marker (case ignored).
 struct DigestParts

@@ -1,8 +1,8 @@
 #include "extract/page_store.h"
 
-#include "extract/html_cleaner.h"
 #include "extract/sentence_pool.h"
 #include "shell/atomic_file.h"
+#include "text/string_rules.h"
 
 #include <QBuffer>
 #include <QDir>

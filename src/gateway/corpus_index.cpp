@@ -16,16 +16,6 @@ namespace {
 constexpr int kTitleWeight = 5;
 constexpr int kKeywordWeight = 3;
 
-QString metaCharset(const QByteArray &bytes)
-{
-    static const QRegularExpression re(
-        QStringLiteral("<meta[^>]*charset[ \\t]*=[ \\t]*[\"']?([A-Za-z0-9_.:-]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString head = QString::fromLatin1(bytes.left(1024));
-    const QRegularExpressionMatch m = re.match(head);
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
-}
-
 QString firstCapture(const QString &text, const QString &pattern)
 {
     const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
@@ -67,7 +57,7 @@ bool CorpusIndex::load(const QString &folder, QString *error)
         CorpusPage page;
         page.name = name;
         page.bytes = file.readAll();
-        page.charset = metaCharset(page.bytes);
+        page.charset = QString::fromLatin1(metaDeclaredEncoding(page.bytes));
         const QString text = decodePage(page.bytes);
         page.title = firstCapture(text, QStringLiteral("<title[^>]*>([\\s\\S]*?)</title>"));
         page.description = firstCapture(

@@ -14,7 +14,7 @@ struct CorpusPage
 {
     QString name;                   // file name, the page's address below /pages/
     QByteArray bytes;               // the file as it is
-    QString charset;                // charset declared in the page's meta tag, or empty
+    QString charset;                // encoding its meta tag declares, as decodePage reads it, or empty
     QString title;                  // text of the title element
     QString description;            // content of the meta description
     QHash<QString, int> wordCounts; // case-folded words of the title, keywords and text

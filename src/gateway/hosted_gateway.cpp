@@ -1,10 +1,10 @@
 #include "gateway/hosted_gateway.h"
 
-#include "extract/standard_headings.h"
 #include "gateway/demo_backend.h"
 #include "gateway/gateway.h"
 #include "gateway/searxng_backend.h"
 #include "gateway/wikipedia_backend.h"
+#include "text/heading_languages.h"
 
 #include <QMutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gateway/search_choice.h"
-#include "research/services.h"
+#include "shell/service_settings.h"
 
 #include <QString>
 

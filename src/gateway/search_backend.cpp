@@ -1,6 +1,6 @@
 #include "gateway/search_backend.h"
 
-#include "research/http_request.h"
+#include "shell/http_request.h"
 #include "velmora_config.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "gateway/search_choice.h"
 
-#include "research/services.h"
+#include "shell/service_settings.h"
 
 #include <QFileInfo>
 #include <QSettings>

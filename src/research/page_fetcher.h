@@ -1,6 +1,6 @@
 #pragma once
 
-#include "research/http_request.h"
+#include "shell/http_request.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "extract/sentence_pool.h"
 #include "research/page_fetcher.h"
-#include "research/services.h"
+#include "shell/service_settings.h"
 
 #include <QObject>
 #include <QString>
@@ -169,10 +169,14 @@ signals:
 private:
     struct Job;
 
-    void pagesFetched(); // steps 16 and the headings of the harvest
-    void workerDone();   // steps 17 (list part) to 22
+    // Once the pages are stored, on the user-interface thread: the subtopic count is noted and the
+    // harvest's headings are added.
+    void pagesFetched();
+    // Once the worker is done: reports, the harvest's subtopics, the ranked sentences, the
+    // zero-result message, then the end of the run.
+    void workerDone();
     void finish(ResearchOutcome::End end);
-    void finishSteps(); // step 22
+    void restoreButtonAndAddStandardSubtopics();
     void report(const QString &line);
     static void runWorker(Job &job);
 

@@ -1,6 +1,6 @@
 #include "research/search_client.h"
 
-#include "extract/page_digest.h"
+#include "text/windows1252.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "research/http_request.h"
-#include "research/services.h"
+#include "shell/http_request.h"
+#include "shell/service_settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,44 +2,16 @@
 
 #include "shell/app_paths.h"
 #include "shell/atomic_file.h"
-#include "workspace/user_prompts.h"
-#include "workspace/workspace.h"
+#include "shell/user_prompts.h"
+#include "text/windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QStringEncoder>
 
 namespace velmora {
 
 namespace {
-
-// Windows-1252 bytes of the text; a character the code page lacks becomes "?".
-QByteArray toWindows1252(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    QStringEncoder encoder("windows-1252");
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out.append('?');
-            ++i;
-            continue;
-        }
-        if (c.unicode() < 0x80) {
-            out.append(char(c.unicode()));
-            continue;
-        }
-        const QByteArray bytes =
-            encoder.isValid() ? QByteArray(encoder.encode(QStringView(&c, 1))) : QByteArray();
-        if (bytes.size() == 1 && bytes.at(0) != '\x1a')
-            out.append(bytes);
-        else
-            out.append('?');
-    }
-    return out;
-}
 
 QString folderOrDefault(const QString &dataFolder)
 {
@@ -64,19 +36,19 @@ QString errorLogDateText(const QDateTime &when)
            locale.toString(when.time(), timeFormat);
 }
 
-void ExceptionHandle(ErrorInfo err, const QString &src, Workspace &ws, UserPrompts &prompts,
-                     const QString &dataFolder, const QDateTime &when)
+bool ExceptionHandle(ErrorInfo err, const QString &src, UserPrompts &prompts, const QString &dataFolder,
+                     const QDateTime &when)
 {
     if (err.description.isEmpty())
-        return;
+        return false;
     prompts.ask(QString::number(err.number) + err.description, QString(), UserPrompts::Icon::None,
                 UserPrompts::Buttons::Ok);
-    ws.errorReported = true;
     err.source = QStringLiteral("Source: ") + src;
     err.description = err.description + QStringLiteral("\r\ndate: ") + errorLogDateText(when);
     const QString entry = err.description + QStringLiteral("\r\n") + err.source +
                           QString::number(err.number) + QStringLiteral("\r\n\r\n");
     WriteLog(entry, dataFolder);
+    return true;
 }
 
 bool WriteLog(const QString &strError, const QString &dataFolder)

@@ -6,7 +6,6 @@
 namespace velmora {
 
 class UserPrompts;
-class Workspace;
 
 // An error as a guarded command reports it: a number, a description (empty when no error is
 // pending) and a source.
@@ -24,11 +23,12 @@ inline constexpr int kErrorPathAccess = 75;   // "Path/File access error"
 
 inline constexpr const char *kErrorLogName = "errorLog.txt";
 
-// Reports an error: shows "<number><description>" (OK only, no icon, the application title),
-// sets ErrorReported and appends an entry to errorLog.txt in dataFolder (the application data
-// folder when empty). Does nothing when the description is empty. A log that cannot be written
-// is passed over: the message has been shown and the program goes on.
-void ExceptionHandle(ErrorInfo err, const QString &src, Workspace &ws, UserPrompts &prompts,
+// Reports an error: shows "<number><description>" (OK only, no icon, the application title)
+// and appends an entry to errorLog.txt in dataFolder (the application data folder when empty).
+// Does nothing when the description is empty. Returns whether the error was shown: the caller
+// records that in the workspace (Workspace::errorReported). A log that cannot be written is
+// passed over: the message has been shown and the program goes on.
+bool ExceptionHandle(ErrorInfo err, const QString &src, UserPrompts &prompts,
                      const QString &dataFolder = QString(),
                      const QDateTime &when = QDateTime::currentDateTime());
 

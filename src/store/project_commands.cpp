@@ -1,8 +1,8 @@
 #include "store/project_commands.h"
 
+#include "shell/user_prompts.h"
 #include "store/project_file.h"
 #include "workspace/sentence_commands.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "store/rtf.h"
 
+#include "text/windows1252.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QStringDecoder>
@@ -15,25 +17,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Writing
-
-// Windows-1252 bytes 0x80..0x9F and the characters they stand for (0 where the byte is unused).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-// The Windows-1252 byte of a character, or -1 when it has none.
-int cp1252Byte(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] != 0 && kCp1252High[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
-}
 
 void appendHexByte(QString &out, int byte)
 {
@@ -649,7 +632,7 @@ QString plainTextToRtf(const QString &text)
             out += QChar(c);
             continue;
         }
-        const int byte = c >= 0x20 ? cp1252Byte(c) : -1;
+        const int byte = c >= 0x20 ? windows1252Byte(c) : -1;
         if (byte >= 0) {
             appendHexByte(out, byte);
         } else {

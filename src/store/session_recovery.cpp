@@ -1,7 +1,7 @@
 #include "store/session_recovery.h"
 
+#include "shell/user_prompts.h"
 #include "store/project_file.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QDir>

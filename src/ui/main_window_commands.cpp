@@ -8,17 +8,17 @@
 #include "sentence_list_view.h"
 #include "subtopic_list_view.h"
 
-#include "extract/standard_headings.h"
 #include "gateway/hosted_gateway.h"
 #include "shell/error_log.h"
+#include "shell/user_prompts.h"
 #include "shell/web_links.h"
 #include "store/project_commands.h"
 #include "store/project_file.h"
 #include "store/session_recovery.h"
+#include "text/heading_languages.h"
 #include "workspace/article_preview.h"
 #include "workspace/publishing.h"
 #include "workspace/subtopic_commands.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QAction>

@@ -6,13 +6,13 @@
 #include "sentence_list_view.h"
 #include "subtopic_list_view.h"
 
-#include "extract/html_cleaner.h"
+#include "shell/user_prompts.h"
 #include "store/project_commands.h"
+#include "text/string_rules.h"
 #include "workspace/article_preview.h"
 #include "workspace/publishing.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/subtopic_commands.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/user_prompts.h"
+#include "shell/user_prompts.h"
 
 #include <QList>
 #include <QPointer>

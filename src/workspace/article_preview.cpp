@@ -1,8 +1,8 @@
 #include "workspace/article_preview.h"
 
+#include "shell/user_prompts.h"
 #include "workspace/blanks.h"
 #include "workspace/sentence_commands.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QRegularExpression>

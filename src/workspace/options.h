@@ -1,24 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "text/heading_languages.h"
 
 namespace velmora {
 
 // The two options of the program: the language of the standard headings and the number of
 // sentences kept per search. The menus that set them (and their file) live in store/settings.
-enum class HeadingLanguage {
-    English,
-    French,
-    German,
-    Italian,
-    Portuguese,
-    Spanish,
-    Dutch,
-    Indonesian,
-    Finnish,
-    Norwegian,
-};
 
 // The sentence limit of "Maximum", the largest number of sentences a search keeps.
 inline constexpr int kMaximumSentences = 30000;

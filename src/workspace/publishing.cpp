@@ -1,8 +1,8 @@
 #include "workspace/publishing.h"
 
 #include "shell/error_log.h"
+#include "shell/user_prompts.h"
 #include "workspace/blanks.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QDir>
@@ -193,7 +193,8 @@ void Publisher::publishToNotepad()
                                   QString()};
                 break;
             }
-            ExceptionHandle(error, kNotepadSource, m_ws, m_prompts, m_dataFolder);
+            if (ExceptionHandle(error, kNotepadSource, m_prompts, m_dataFolder))
+                m_ws.errorReported = true;
         });
 }
 

@@ -1,7 +1,7 @@
 #include "workspace/sentence_commands.h"
 
+#include "shell/user_prompts.h"
 #include "workspace/sentence_list.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QList>

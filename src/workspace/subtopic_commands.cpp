@@ -1,10 +1,10 @@
 #include "workspace/subtopic_commands.h"
 
-#include "extract/harvest.h"
+#include "shell/user_prompts.h"
 #include "workspace/blanks.h"
+#include "workspace/harvest_lists.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/subtopic_match.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 namespace velmora {

@@ -1,7 +1,8 @@
 #include "extract/harvest.h"
 #include "extract/page_store.h"
 #include "extract/sentence_pool.h"
-#include "extract/standard_headings.h"
+#include "text/heading_languages.h"
+#include "workspace/harvest_lists.h"
 #include "workspace/subtopic_list.h"
 
 #include <QDir>

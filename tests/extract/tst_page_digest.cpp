@@ -2,6 +2,7 @@
 #include "extract/page_decoder.h"
 #include "extract/page_digest.h"
 #include "literal_oracle.h"
+#include "text/string_rules.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,8 +53,6 @@ class TestPageDigest : public QObject
     Q_OBJECT
 
 private slots:
-    void windows1252Codes_data();
-    void windows1252Codes();
     void divide_data();
     void divide();
     void divideMatchesOracle();
@@ -72,27 +71,6 @@ private slots:
     void commandLine_data();
     void commandLine();
 };
-
-void TestPageDigest::windows1252Codes_data()
-{
-    QTest::addColumn<QString>("character");
-    QTest::addColumn<int>("code");
-    QTest::newRow("ASCII") << "z" << int('z');
-    QTest::newRow("euro") << "\u20AC" << 0x80;
-    QTest::newRow("right single quote") << "\u2019" << 0x92;
-    QTest::newRow("Latin-1 range") << "\u00E9" << 0xE9;
-    QTest::newRow("no-break space") << "\u00A0" << 0xA0;
-    QTest::newRow("not encodable: CJK") << "\u4E2D" << int('?');
-    QTest::newRow("not encodable: Cyrillic") << "\u0416" << int('?');
-    QTest::newRow("not encodable: C1 control") << "\u0085" << int('?');
-}
-
-void TestPageDigest::windows1252Codes()
-{
-    QFETCH(QString, character);
-    QFETCH(int, code);
-    QCOMPARE(windows1252Code(character.at(0)), code);
-}
 
 void TestPageDigest::divide_data()
 {

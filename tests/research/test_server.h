@@ -1,6 +1,6 @@
 #pragma once
 
-#include "research/services.h"
+#include "shell/service_settings.h"
 
 #include <httplib.h>
 

@@ -2,8 +2,8 @@
 #include "gateway/hosted_gateway.h"
 #include "gateway/searxng_backend.h"
 #include "gateway/wikipedia_backend.h"
-#include "research/http_request.h"
 #include "research/search_client.h"
+#include "shell/http_request.h"
 #include "search_standins.h"
 
 #include <QNetworkAccessManager>

@@ -1,5 +1,5 @@
 #include "common/file_size_limit.h"
-#include "extract/standard_headings.h"
+#include "text/heading_languages.h"
 #include "run_fixture.h"
 #include "store/project_file.h"
 

@@ -1,5 +1,5 @@
-#include "extract/standard_headings.h"
 #include "research/research_run.h"
+#include "text/heading_languages.h"
 #include "run_fixture.h"
 #include "gateway/gateway.h"
 #include "velmora_config.h"

@@ -1,13 +1,13 @@
-#include "extract/standard_headings.h"
 #include "research/connectivity.h"
 #include "research/ranking.h"
 #include "research/research_run.h"
 #include "research/response_file.h"
+#include "text/heading_languages.h"
 #include "run_fixture.h"
 #include "test_server.h"
 #include "velmora_config.h"
+#include "shell/user_prompts.h"
 #include "workspace/sentence_list.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QDir>

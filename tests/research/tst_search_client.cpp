@@ -1,5 +1,5 @@
 #include "research/search_client.h"
-#include "research/services.h"
+#include "shell/service_settings.h"
 #include "test_server.h"
 #include "velmora_config.h"
 

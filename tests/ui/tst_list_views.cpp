@@ -4,8 +4,8 @@
 #include "subtopic_list_view.h"
 #include "ui_fixture.h"
 
-#include "extract/harvest.h"
 #include "store/project_file.h"
+#include "workspace/harvest_lists.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_list.h"
 

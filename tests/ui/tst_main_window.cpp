@@ -7,7 +7,7 @@
 #include "ui_fixture.h"
 
 #include "research/connectivity.h"
-#include "research/services.h"
+#include "shell/service_settings.h"
 #include "store/settings.h"
 #include "workspace/sentence_list.h"
 

@@ -6,7 +6,7 @@
 #include "ui_fixture.h"
 
 #include "gateway/hosted_gateway.h"
-#include "research/services.h"
+#include "shell/service_settings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

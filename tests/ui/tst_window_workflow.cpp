@@ -8,7 +8,7 @@
 #include "ui_fixture.h"
 
 #include "research/connectivity.h"
-#include "research/services.h"
+#include "shell/service_settings.h"
 #include "workspace/blanks.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_list.h"

@@ -1,4 +1,4 @@
-#include "research/http_request.h"
+#include "shell/http_request.h"
 
 #include "velmora_config.h"
 

@@ -1,4 +1,4 @@
-#include "research/services.h"
+#include "shell/service_settings.h"
 
 #include "velmora_config.h"
 

@@ -1,0 +1,3 @@
+#pragma once
+#include "text/a.h"
+#include "shell/b.h"
