@@ -65,20 +65,11 @@ int OptionsMenu::resultLimit() const
 
 HeadingLanguage OptionsMenu::language() const
 {
-    static const struct
-    {
-        Item item;
-        HeadingLanguage language;
-    } map[] = {
-        {Item::English, HeadingLanguage::English}, {Item::Spanish, HeadingLanguage::Spanish},
-        {Item::German, HeadingLanguage::German},   {Item::French, HeadingLanguage::French},
-        {Item::Italian, HeadingLanguage::Italian}, {Item::Portuguese, HeadingLanguage::Portuguese},
-        {Item::Dutch, HeadingLanguage::Dutch},     {Item::Indonesian, HeadingLanguage::Indonesian},
-        {Item::Finnish, HeadingLanguage::Finnish}, {Item::Norwegian, HeadingLanguage::Norwegian},
-    };
-    for (const auto &entry : map) {
-        if (isChecked(entry.item))
-            return entry.language;
+    // A language item's word is the English name of its language.
+    for (int i = 0; i < index(Item::Results50); ++i) {
+        const Item item = static_cast<Item>(i);
+        if (isChecked(item))
+            return headingLanguageFromName(settingsWord(item)).value_or(HeadingLanguage::English);
     }
     return HeadingLanguage::English;
 }

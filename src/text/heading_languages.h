@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-// The languages of the standard headings, in menu order.
+// The languages of the standard headings.
 enum class HeadingLanguage {
     English,
     French,
@@ -31,13 +31,13 @@ struct HeadingLanguageInfo
     const char16_t *headings[5];  // the five standard headings, in their fixed order
 };
 
-// All ten languages, one row each, in menu order (English first).
+// All ten languages, one row each, in the order of the enum (English first).
 const QList<HeadingLanguageInfo> &headingLanguageTable();
 
 // The row of a language.
 const HeadingLanguageInfo &headingLanguageInfo(HeadingLanguage language);
 
-// All ten languages, in menu order (English first).
+// All ten languages, in the order of the table.
 QList<HeadingLanguage> headingLanguages();
 
 // The five standard headings of a language, in their fixed order. The Finnish set names

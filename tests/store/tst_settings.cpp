@@ -36,6 +36,8 @@ private slots:
     void handlers();
     void resultLimit_data();
     void resultLimit();
+    void languageOfItem_data();
+    void languageOfItem();
     void writesTheFile();
     void everyChoiceRoundTrips();
     void loadSettings_data();
@@ -96,6 +98,35 @@ void TestSettings::resultLimit()
         menu.setChecked(item, true);
     QCOMPARE(menu.resultLimit(), limit);
     QCOMPARE(menu.options().resultLimit, limit);
+}
+
+void TestSettings::languageOfItem_data()
+{
+    QTest::addColumn<QList<Item>>("clicks");
+    QTest::addColumn<HeadingLanguage>("language");
+    QTest::newRow("none checked") << QList<Item>{} << HeadingLanguage::English;
+    QTest::newRow("English") << QList<Item>{Item::English} << HeadingLanguage::English;
+    QTest::newRow("Spanish") << QList<Item>{Item::Spanish} << HeadingLanguage::Spanish;
+    QTest::newRow("German") << QList<Item>{Item::German} << HeadingLanguage::German;
+    QTest::newRow("French") << QList<Item>{Item::French} << HeadingLanguage::French;
+    QTest::newRow("Italian") << QList<Item>{Item::Italian} << HeadingLanguage::Italian;
+    QTest::newRow("Portuguese") << QList<Item>{Item::Portuguese} << HeadingLanguage::Portuguese;
+    QTest::newRow("Dutch") << QList<Item>{Item::Dutch} << HeadingLanguage::Dutch;
+    QTest::newRow("Indonesian") << QList<Item>{Item::Indonesian} << HeadingLanguage::Indonesian;
+    QTest::newRow("Finnish") << QList<Item>{Item::Finnish} << HeadingLanguage::Finnish;
+    QTest::newRow("Norwegian") << QList<Item>{Item::Norwegian} << HeadingLanguage::Norwegian;
+    QTest::newRow("results only") << QList<Item>{Item::Results50} << HeadingLanguage::English;
+}
+
+void TestSettings::languageOfItem()
+{
+    QFETCH(QList<Item>, clicks);
+    QFETCH(HeadingLanguage, language);
+    OptionsMenu menu;
+    for (Item item : clicks)
+        menu.click(item);
+    QCOMPARE(menu.language(), language);
+    QCOMPARE(menu.options().language, language);
 }
 
 void TestSettings::writesTheFile()
