@@ -1,16 +1,17 @@
 #include "research/research_run.h"
 
-#include "extract/harvest.h"
 #include "research/connectivity.h"
 #include "research/ranking.h"
 #include "research/response_file.h"
 #include "research/search_client.h"
 #include "shell/app_paths.h"
 #include "shell/error_log.h"
+#include "shell/logging.h"
 #include "shell/process_tuning.h"
-#include "workspace/blanks.h"
+#include "shell/user_prompts.h"
+#include "text/string_rules.h"
+#include "workspace/harvest_lists.h"
 #include "workspace/sentence_list.h"
-#include "workspace/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QDateTime>
@@ -25,13 +26,15 @@ namespace velmora {
 namespace {
 
 // Runs one step of the run. A step that fails is left where it failed and the run goes on with
-// the next one; a failure never ends the run.
+// the next one; a failure never ends the run. The failure is logged (velmora.research).
 template <typename Step> void guarded(Step &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCDebug(lcResearch, "a step failed and was skipped: %s", e.what());
     } catch (...) {
+        qCDebug(lcResearch, "a step failed and was skipped: an unknown exception");
     }
 }
 
@@ -124,7 +127,7 @@ bool ResearchRun::start()
     m_outcome = ResearchOutcome();
     m_stop.reset();
 
-    // 1. The save question, when there is something to lose. Cancel ends the run at once.
+    // The save question, when there is something to lose. Cancel ends the run at once.
     bool cancelled = false;
     guarded([&] {
         if (m_workspace.sentences.count() > 0 && m_promptSaveProject && !m_promptSaveProject())
@@ -135,10 +138,10 @@ bool ResearchRun::start()
         return true;
     }
 
-    // 2. The next save asks for a file name.
+    // The next save asks for a file name.
     guarded([&] { m_workspace.projectPath.clear(); });
 
-    // 3.
+    // The research button shows that a run is on; the last run's keyword is forgotten.
     guarded([&] {
         m_view->clearResearchHover();
         m_resultsFound = false;
@@ -146,7 +149,7 @@ bool ResearchRun::start()
         m_searchKeyword.clear();
     });
 
-    // 4. An empty keyword box (blanks count as text).
+    // An empty keyword box (blanks count as text).
     if (m_workspace.keyword.isEmpty()) {
         guarded([&] {
             m_prompts.ask(QString::fromLatin1(kEnterKeywordText), QString(), UserPrompts::Icon::Question,
@@ -159,7 +162,7 @@ bool ResearchRun::start()
         return true;
     }
 
-    // 5.
+    // Without a connection the user is told, and the lists get only the standard subtopics.
     bool connected = true;
     guarded([&] { connected = IsInternetConnected(); });
     if (!connected) {
@@ -167,31 +170,33 @@ bool ResearchRun::start()
             m_prompts.ask(QString::fromLatin1(kNotConnectedText), QString::fromLatin1(kNotConnectedTitle),
                           UserPrompts::Icon::Question, UserPrompts::Buttons::Ok);
         });
-        finishSteps();
+        restoreButtonAndAddStandardSubtopics();
         finish(ResearchOutcome::End::NoConnection);
         return true;
     }
 
-    // 6.
+    // The controls are locked for the length of the run, and the progress timer starts.
     guarded([&] {
         m_view->lockControls(true);
         m_view->startProgressTimer();
     });
 
-    // 7. The user sees the cleaned keyword.
+    // The user sees the cleaned keyword.
     guarded([&] { m_workspace.setKeyword(ReplaceInvalidCharacterFromSearchTextBox(m_workspace.keyword)); });
 
-    // 8.
+    // The progress bar shows from zero, with the searching text.
     guarded([&] {
         m_view->setProgressVisible(true);
         m_progress.reset();
         m_view->setProgressText(QString::fromLatin1(kSearchingText));
     });
 
-    // 9.
+    // The keyword searched for: the box's text without blanks at its ends.
     guarded([&] { m_searchKeyword = trimBlanks(m_workspace.keyword); });
+    qCDebug(lcResearch).noquote() << "run for" << m_searchKeyword << "with" << m_jobs
+                                  << "downloads at a time";
 
-    // 10 to 15, and reading the page files of 17, on a worker thread.
+    // The searches, the downloads and the reading of the page files run on a worker thread.
     m_job = std::make_unique<Job>();
     m_job->keywordText = m_workspace.keyword;
     m_job->searchKeyword = m_searchKeyword;
@@ -218,14 +223,14 @@ bool ResearchRun::start()
 
 void ResearchRun::runWorker(Job &job)
 {
-    // 10.
+    // Each run starts without result addresses.
     job.resultUrls.clear();
 
-    // 11. Runs of blanks give runs of "+"; the client encodes every "+" as %2B.
+    // Runs of blanks give runs of "+"; the client encodes every "+" as %2B.
     const QString query = buildSearchQuery(job.keywordText);
     const SearchClient client(job.services, job.httpOptions);
 
-    // 12. Primary search. A request that got no answer fails the step: temp.xml keeps the last
+    // Primary search. A request that got no answer fails the step: temp.xml keeps the last
     // answer that came.
     bool primaryAnswered = false;
     guarded([&] {
@@ -238,7 +243,7 @@ void ResearchRun::runWorker(Job &job)
             job.resultUrls.append(ExtractResultUrls(response));
     });
 
-    // 13. Fallback search, when the primary one gave no address (and the run was not stopped).
+    // Fallback search, when the primary one gave no address (and the run was not stopped).
     if (job.resultUrls.isEmpty() && !job.stop->isStopped()) {
         guarded([&] {
             bool fallbackAnswered = false;
@@ -252,7 +257,7 @@ void ResearchRun::runWorker(Job &job)
         });
     }
 
-    // 14 and 15. The page loop; page numbers are positions, whatever order the pages finish in.
+    // The page loop; page numbers are positions, whatever order the pages finish in.
     guarded([&] {
         job.fetched = fetchResultPages(job.resultUrls, job.services.blockedDomain, job.pageFolder, job.jobs,
                                        *job.progress, job.fetchOptions);
@@ -266,13 +271,16 @@ void ResearchRun::runWorker(Job &job)
         job.deadlinePassed = true;
     if (job.stopped || job.deadlinePassed)
         job.searchUnanswered = false;
+    qCDebug(lcResearch,
+            "%d result addresses; pages stored %d, not stored %d, failed %d, unwritable %d, not fetched %d",
+            int(job.resultUrls.size()), job.fetched.stored, job.fetched.notStored, job.fetched.failed,
+            job.fetched.unwritable, job.fetched.notFetched);
 
-    // 16 belongs to the user-interface thread: the subtopic count is noted there before the
-    // harvest adds its headings.
+    // The user-interface thread notes the subtopic count before the harvest adds its headings.
     QMetaObject::invokeMethod(job.run, &ResearchRun::pagesFetched, Qt::QueuedConnection);
 
-    // 17, the part that reads the page files. The records go straight to ranking (19) rather than
-    // piling up in the pool: the pool and the tiers together would hold every page's text again.
+    // The harvest reads the page files. Its records go straight to ranking rather than piling up
+    // in the pool: the pool and the tiers together would hold every page's text again.
     guarded([&] {
         job.ranker = std::make_unique<CandidateRanker>(job.searchKeyword, job.resultUrls.size(),
                                                        kMaximumSentences + 1);
@@ -285,13 +293,13 @@ void ResearchRun::runWorker(Job &job)
 
 void ResearchRun::pagesFetched()
 {
-    // 16.
+    // The subtopic count before the run's own, so that a fruitless run can take them back.
     guarded([&] {
         m_workspace.errorReported = false;
         m_subtopicsBefore = m_workspace.subtopics.count();
         m_view->stopProgressTimer();
     });
-    // 17, the headings that the harvest appends before any page.
+    // The headings that the harvest appends before any page.
     guarded([&] { appendHarvestHeadings(m_workspace.subtopics, m_workspace.options.language); });
 }
 
@@ -324,14 +332,14 @@ void ResearchRun::workerDone()
                        .arg(f.unwritableWhy));
     });
 
-    // 17, the subtopics found on the pages.
+    // The subtopics found on the pages.
     guarded([&] {
         appendHarvestSubtopics(m_workspace.subtopics, job->harvest);
         if (job->harvest.recordsAdded > 0)
             m_resultsFound = true;
     });
 
-    // 18.
+    // The progress bar goes, the controls are unlocked and the completion notice shows.
     guarded([&] {
         m_view->setProgressVisible(false);
         m_view->setProgressText(QString());
@@ -340,7 +348,7 @@ void ResearchRun::workerDone()
         m_view->showCompletionNotice();
     });
 
-    // 19. Rank the candidates and fill the sentence list.
+    // Rank the candidates and fill the sentence list.
     guarded([&] {
         const QList<SentenceList::Row> rows =
             job->ranker ? job->ranker->rows(job->resultUrls, sentenceLimit(m_workspace.options))
@@ -350,13 +358,13 @@ void ResearchRun::workerDone()
     });
     m_searchKeyword = dotlessKeyword(m_searchKeyword);
 
-    // 20.
+    // Repeated sentences go, and the list's stripes are drawn again.
     guarded([&] {
         Redundancy(m_workspace.sentences);
         StripeSentenceList(m_workspace.sentences);
     });
 
-    // 21. A fruitless search on an empty sentence list takes back the subtopics it added.
+    // A fruitless search on an empty sentence list takes back the subtopics it added.
     guarded([&] {
         job->pool.clear();
         job->ranker.reset();
@@ -373,13 +381,15 @@ void ResearchRun::workerDone()
         }
     });
 
-    finishSteps();
+    qCDebug(lcResearch, "%d sentences added, %d subtopics", m_outcome.sentencesAdded,
+            m_workspace.subtopics.count());
+    restoreButtonAndAddStandardSubtopics();
     finish(ResearchOutcome::End::Completed);
 }
 
-void ResearchRun::finishSteps()
+void ResearchRun::restoreButtonAndAddStandardSubtopics()
 {
-    // 22.
+    // The research button is back to normal and the standard subtopics head the list.
     guarded([&] { m_view->setResearchPicture(QString::fromLatin1(kResearchPicture)); });
     guarded([&] { AddFirstFiveItems(m_workspace.subtopics, m_workspace.options.language); });
     // The list is filled: its first entry is the selected subtopic.
