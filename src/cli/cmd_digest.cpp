@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/arguments.h"
+
 #include "extract/page_decoder.h"
 #include "extract/page_digest.h"
 #include "shell/bounded_file.h"
@@ -21,27 +23,16 @@ constexpr qint64 kMaxDigestFileBytes = qint64(16) << 20;
 
 int runDigest(const QStringList &args)
 {
-    QString charset;
-    QString path;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("--charset")) {
-            if (i + 1 >= args.size() || !charset.isNull()) {
-                printUsage();
-                return 2;
-            }
-            charset = args[++i];
-        } else if (arg.startsWith(QLatin1String("--")) || !path.isNull()) {
-            printUsage();
-            return 2;
-        } else {
-            path = arg;
-        }
-    }
-    if (path.isEmpty()) {
+    QCommandLineParser parser;
+    const QCommandLineOption charsetOption(QStringLiteral("charset"), QString(), QStringLiteral("NAME"));
+    parser.addOption(charsetOption);
+    const bool wrong = !argumentProblem(parser, QStringLiteral("digest"), args, {charsetOption}).isEmpty();
+    if (wrong || parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty()) {
         printUsage();
         return 2;
     }
+    const QString charset = parser.value(charsetOption);
+    const QString path = parser.positionalArguments().first();
     QString reason;
     const std::optional<QByteArray> bytes = readFileCapped(path, kMaxDigestFileBytes, &reason);
     if (!bytes) {

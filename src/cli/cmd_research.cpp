@@ -1,13 +1,14 @@
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/interrupt_guard.h"
-#include "cli/json_text.h"
+#include "cli/json_output.h"
 
-#include "extract/standard_headings.h"
 #include "gateway/hosted_gateway.h"
 #include "research/research_run.h"
-#include "research/services.h"
+#include "shell/service_settings.h"
+#include "shell/user_prompts.h"
 #include "store/project_file.h"
-#include "workspace/user_prompts.h"
+#include "text/heading_languages.h"
 #include "workspace/workspace.h"
 
 #include <QCommandLineParser>
@@ -62,26 +63,6 @@ public:
     QString saveFileName(const QString &, const QString &) override { return QString(); }
 };
 
-QString resultAsJson(const Workspace &ws)
-{
-    QString out =
-        QStringLiteral("{\"keyword\": ") + jsonText(ws.keyword) + QStringLiteral(", \"subtopics\": [");
-    for (int i = 0; i < ws.subtopics.count(); ++i) {
-        if (i > 0)
-            out += QLatin1String(", ");
-        out += jsonText(ws.subtopics.text(i));
-    }
-    out += QLatin1String("], \"sentences\": [");
-    for (int i = 0; i < ws.sentences.count(); ++i) {
-        if (i > 0)
-            out += QLatin1String(", ");
-        out += QStringLiteral("{\"text\": ") + jsonText(ws.sentences.text(i)) +
-               QStringLiteral(", \"url\": ") + jsonText(ws.sentences.url(i)) + QLatin1Char('}');
-    }
-    out += QLatin1String("]}\n");
-    return out;
-}
-
 QString resultAsText(const Workspace &ws)
 {
     QString out = QStringLiteral("Keyword: ") + ws.keyword + QLatin1Char('\n');
@@ -101,7 +82,6 @@ QString resultAsText(const Workspace &ws)
 int runResearch(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption limitOption(QStringLiteral("limit"), QString(), QStringLiteral("50|100|max"));
     const QCommandLineOption languageOption(QStringLiteral("language"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
@@ -115,15 +95,12 @@ int runResearch(const QStringList &args)
     const QCommandLineOption saveOption(QStringLiteral("save"), QString(), QStringLiteral("FILE.vlm"));
     parser.addOptions({limitOption, languageOption, jobsOption, gatewayOption, servicesOption, backendOption,
                        wikiApiOption, searxngOption, jsonOption, saveOption});
-    if (!parser.parse(QStringList{QStringLiteral("velmora-cli research")} + args))
-        return usageError(parser.errorText());
-
-    for (const QCommandLineOption &option :
-         {limitOption, languageOption, jobsOption, gatewayOption, servicesOption, backendOption, wikiApiOption,
-          searxngOption, saveOption}) {
-        if (parser.values(option).size() > 1)
-            return usageError(QStringLiteral("--%1 given more than once").arg(option.names().first()));
-    }
+    const QString wrongArguments =
+        argumentProblem(parser, QStringLiteral("research"), args,
+                        {limitOption, languageOption, jobsOption, gatewayOption, servicesOption,
+                         backendOption, wikiApiOption, searxngOption, saveOption});
+    if (!wrongArguments.isEmpty())
+        return usageError(wrongArguments);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return usageError(positional.isEmpty()
@@ -166,10 +143,12 @@ int runResearch(const QStringList &args)
     }
     if (parser.isSet(saveOption) && parser.value(saveOption).isEmpty())
         return usageError(QStringLiteral("--save takes a file name"));
-    if (int(parser.isSet(gatewayOption)) + int(parser.isSet(servicesOption)) + int(parser.isSet(backendOption)) > 1)
+    if (int(parser.isSet(gatewayOption)) + int(parser.isSet(servicesOption)) +
+            int(parser.isSet(backendOption)) >
+        1)
         return usageError(QStringLiteral("--gateway, --services and --backend exclude each other"));
-    const bool searchOptions = parser.isSet(backendOption) || parser.isSet(wikiApiOption) ||
-                               parser.isSet(searxngOption);
+    const bool searchOptions =
+        parser.isSet(backendOption) || parser.isSet(wikiApiOption) || parser.isSet(searxngOption);
     if ((parser.isSet(wikiApiOption) || parser.isSet(searxngOption)) &&
         (parser.isSet(gatewayOption) || parser.isSet(servicesOption)))
         return usageError(QStringLiteral("--wiki-api and --searxng are for the built-in gateway, not with "
@@ -267,7 +246,10 @@ int runResearch(const QStringList &args)
         return 1;
     }
 
-    writeTo(stdout, parser.isSet(jsonOption) ? resultAsJson(workspace) : resultAsText(workspace));
+    writeTo(stdout, parser.isSet(jsonOption)
+                        ? workspaceJson(workspace.keyword, workspace.subtopics.texts(),
+                                        workspace.sentences.texts(), workspace.sentences.urls())
+                        : resultAsText(workspace));
 
     if (parser.isSet(saveOption)) {
         QString error;

@@ -1,8 +1,9 @@
 #include "cli/commands.h"
 
-#include "cli/json_text.h"
-#include "extract/html_cleaner.h"
+#include "cli/arguments.h"
+#include "cli/json_output.h"
 #include "store/project_file.h"
+#include "text/string_rules.h"
 
 #include <QString>
 
@@ -11,26 +12,6 @@
 namespace velmora::cli {
 
 namespace {
-
-QString projectAsJson(const ProjectData &data)
-{
-    QString out =
-        QStringLiteral("{\"keyword\": ") + jsonText(data.keyword) + QStringLiteral(", \"subtopics\": [");
-    for (qsizetype i = 0; i < data.subtopics.size(); ++i) {
-        if (i > 0)
-            out += QLatin1String(", ");
-        out += jsonText(data.subtopics.at(i));
-    }
-    out += QLatin1String("], \"sentences\": [");
-    for (qsizetype i = 0; i < data.sentences.size(); ++i) {
-        if (i > 0)
-            out += QLatin1String(", ");
-        out += QStringLiteral("{\"text\": ") + jsonText(data.sentences.at(i)) +
-               QStringLiteral(", \"url\": ") + jsonText(data.urls.value(i)) + QLatin1Char('}');
-    }
-    out += QStringLiteral("], \"article\": ") + jsonText(data.article) + QStringLiteral("}\n");
-    return out;
-}
 
 QString projectAsText(const ProjectData &data)
 {
@@ -55,22 +36,15 @@ QString projectAsText(const ProjectData &data)
 
 int runShow(const QStringList &args)
 {
-    bool json = false;
-    QString path;
-    for (const QString &arg : args) {
-        if (arg == QLatin1String("--json") && !json) {
-            json = true;
-        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            printUsage();
-            return 2;
-        } else {
-            path = arg;
-        }
-    }
-    if (path.isEmpty()) {
+    QCommandLineParser parser;
+    const QCommandLineOption jsonOption(QStringLiteral("json"));
+    parser.addOption(jsonOption);
+    const bool wrong = !argumentProblem(parser, QStringLiteral("show"), args, {jsonOption}).isEmpty();
+    if (wrong || parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty()) {
         printUsage();
         return 2;
     }
+    const QString path = parser.positionalArguments().first();
 
     ProjectData data;
     QString error;
@@ -80,7 +54,10 @@ int runShow(const QStringList &args)
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return 1;
     }
-    const QByteArray out = (json ? projectAsJson(data) : projectAsText(data)).toUtf8();
+    const QByteArray out = (parser.isSet(jsonOption) ? workspaceJson(data.keyword, data.subtopics,
+                                                                     data.sentences, data.urls, data.article)
+                                                     : projectAsText(data))
+                               .toUtf8();
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
     return 0;
