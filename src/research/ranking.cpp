@@ -1,7 +1,7 @@
 #include "research/ranking.h"
 
 #include "extract/sentence_pool.h"
-#include "workspace/blanks.h"
+#include "text/string_rules.h"
 
 #include <QHash>
 

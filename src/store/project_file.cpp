@@ -5,7 +5,7 @@
 #include "shell/logging.h"
 #include "store/rtf.h"
 #include "store/xml_text.h"
-#include "workspace/blanks.h"
+#include "text/string_rules.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_list.h"
 #include "workspace/workspace.h"

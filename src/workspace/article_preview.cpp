@@ -1,7 +1,7 @@
 #include "workspace/article_preview.h"
 
 #include "shell/user_prompts.h"
-#include "workspace/blanks.h"
+#include "text/string_rules.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/workspace.h"
 

@@ -2,7 +2,7 @@
 
 #include "shell/error_log.h"
 #include "shell/user_prompts.h"
-#include "workspace/blanks.h"
+#include "text/string_rules.h"
 #include "workspace/workspace.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "workspace/subtopic_commands.h"
 
 #include "shell/user_prompts.h"
-#include "workspace/blanks.h"
+#include "text/string_rules.h"
 #include "workspace/harvest_lists.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/subtopic_match.h"

@@ -9,7 +9,7 @@
 
 #include "research/connectivity.h"
 #include "shell/service_settings.h"
-#include "workspace/blanks.h"
+#include "text/string_rules.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_list.h"
 
