@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/scripted_prompts.h"
 #include "research/research_run.h"
 #include "test_server.h"
-#include "workspace/user_prompts.h"
+#include "shell/user_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QList>
@@ -18,36 +19,6 @@
 #include <thread>
 
 namespace velmora::test {
-
-// Answers message boxes from a script (Ok when the script is empty) and records them.
-class ScriptedPrompts : public UserPrompts
-{
-public:
-    struct Message
-    {
-        QString text;
-        QString title;
-        Icon icon;
-        Buttons buttons;
-    };
-    QList<Message> messages;
-    QList<Answer> answers;
-
-    Answer ask(const QString &text, const QString &title, Icon icon, Buttons buttons) override
-    {
-        messages.append(Message{text, title, icon, buttons});
-        return answers.isEmpty() ? Answer::Ok : answers.takeFirst();
-    }
-    QString openFileName(const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &) override { return {}; }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const Message &m : messages)
-            out << m.text;
-        return out;
-    }
-};
 
 // Records what the run does to the window.
 class RecordingView : public ResearchView
@@ -88,7 +59,7 @@ struct Bench
 
     QTemporaryDir dir;
     Workspace workspace;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     RecordingView view;
     ResearchRun run;
     int saveQuestions = 0;

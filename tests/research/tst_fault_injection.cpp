@@ -1,11 +1,12 @@
 // Research runs under faults: the data folder cannot take the page files, the disk fills up in
 // the middle of a run, a server sends its answer a byte at a time for ever.
 #include "common/file_size_limit.h"
-#include "extract/harvest.h"
+#include "common/test_files.h"
 #include "extract/page_store.h"
 #include "research/connectivity.h"
 #include "research/page_fetcher.h"
 #include "research/research_run.h"
+#include "workspace/harvest_lists.h"
 #include "run_fixture.h"
 #include "shell/app_paths.h"
 #include "test_server.h"
@@ -28,24 +29,13 @@
 #include <thread>
 
 using namespace velmora;
+using velmora::test::readAll;
+using velmora::test::writeAll;
 using velmora::test::FileSizeLimit;
 using velmora::test::ScriptedPrompts;
 using velmora::test::TestServer;
 
 namespace {
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A page whose digest is far larger than gardenPage's: its page file is about 10 KB.
 std::string bigPage(const std::string &name)
@@ -289,7 +279,7 @@ void TestFaultInjection::trickleDuringRun()
     QTemporaryDir dir;
     Workspace ws;
     ws.setKeyword(QStringLiteral("green tea"));
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     auto run = makeRun(ws, prompts, dir.path());
 
     QElapsedTimer timer;
@@ -340,7 +330,7 @@ void TestFaultInjection::unwritablePageFolder()
     const QStringList subtopicsBefore = ws.subtopics.texts();
     ws.sentences.append(QStringLiteral("First sentence kept."), QStringLiteral("http://a.example/"));
     ws.sentences.append(QStringLiteral("Second sentence kept."), QStringLiteral("http://b.example/"));
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     auto run = makeRun(ws, prompts, dataFolder);
     if (!pageFolder.isEmpty())
         run->setPageFolder(pageFolder);
@@ -368,7 +358,7 @@ void TestFaultInjection::unwritablePageFolder()
     // Once the folder is usable again the next run works.
     QFile::remove(blocker);
     QVERIFY(QDir().mkpath(dataFolder));
-    ScriptedPrompts again;
+    ScriptedPrompts again{UserPrompts::Answer::Cancel};
     auto second = makeRun(ws, again, dataFolder);
     QCOMPARE(second->run().end, ResearchOutcome::End::Completed);
     QVERIFY(again.texts().isEmpty());
@@ -383,7 +373,7 @@ void TestFaultInjection::diskFillsDuringRun()
     QTemporaryDir dir;
     Workspace ws;
     ws.setKeyword(QStringLiteral("green tea"));
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     auto run = makeRun(ws, prompts, dir.path());
     run->setJobs(1);
 
@@ -414,7 +404,7 @@ void TestFaultInjection::diskFillsDuringRun()
     // With room again, the big page is kept as well.
     Workspace ws2;
     ws2.setKeyword(QStringLiteral("green tea"));
-    ScriptedPrompts prompts2;
+    ScriptedPrompts prompts2{UserPrompts::Answer::Cancel};
     auto run2 = makeRun(ws2, prompts2, dir.path());
     QCOMPARE(run2->run().end, ResearchOutcome::End::Completed);
     QVERIFY(ws2.sentences.count() > 6);

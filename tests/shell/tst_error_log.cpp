@@ -1,10 +1,10 @@
 #include "shell/error_log.h"
-#include "workspace/scripted_prompts.h"
-#include "workspace/workspace.h"
+#include "common/scripted_prompts.h"
 
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::ScriptedPrompts;
 
 class TestErrorLog : public QObject
 {
@@ -22,25 +22,23 @@ private slots:
 void TestErrorLog::twoEntriesIntoAbsentFile()
 {
     QTemporaryDir dir;
-    Workspace ws;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     const QDateTime first(QDate(2026, 3, 4), QTime(5, 6, 7));
     const QDateTime second(QDate(2026, 11, 12), QTime(13, 14, 15));
 
-    ExceptionHandle(
+    QVERIFY(ExceptionHandle(
         ErrorInfo{91, QStringLiteral("Object variable or With block variable not set"), QString()},
-        QStringLiteral("imgSearch_Click"), ws, prompts, dir.path(), first);
-    ExceptionHandle(ErrorInfo{53, QStringLiteral("File not found"), QStringLiteral("ignored")},
-                    QStringLiteral("imgSearch_Click"), ws, prompts, dir.path(), second);
+        QStringLiteral("imgSearch_Click"), prompts, dir.path(), first));
+    QVERIFY(ExceptionHandle(ErrorInfo{53, QStringLiteral("File not found"), QStringLiteral("ignored")},
+                            QStringLiteral("imgSearch_Click"), prompts, dir.path(), second));
 
     QCOMPARE(prompts.texts(),
              (QStringList{"91Object variable or With block variable not set", "53File not found"}));
-    for (const ScriptedPrompts::Box &box : prompts.boxes) {
+    for (const ScriptedPrompts::Message &box : prompts.messages) {
         QCOMPARE(box.icon, UserPrompts::Icon::None);
         QCOMPARE(box.buttons, UserPrompts::Buttons::Ok);
         QCOMPARE(box.title, QString());
     }
-    QVERIFY(ws.errorReported);
 
     QFile file(errorLogPath(dir.path()));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -72,12 +70,10 @@ void TestErrorLog::twoEntriesIntoAbsentFile()
 void TestErrorLog::emptyDescriptionIsNoError()
 {
     QTemporaryDir dir;
-    Workspace ws;
-    ScriptedPrompts prompts;
-    ExceptionHandle(ErrorInfo{0, QString(), QString()}, QStringLiteral("imgSearch_Click"), ws, prompts,
-                    dir.path());
-    QCOMPARE(prompts.boxes.size(), 0);
-    QVERIFY(!ws.errorReported);
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
+    QVERIFY(!ExceptionHandle(ErrorInfo{0, QString(), QString()}, QStringLiteral("imgSearch_Click"), prompts,
+                             dir.path()));
+    QCOMPARE(prompts.messages.size(), 0);
     QVERIFY(!QFile::exists(errorLogPath(dir.path())));
 }
 
@@ -146,12 +142,10 @@ void TestErrorLog::unwritableLog()
     QVERIFY(!WriteLog(QStringLiteral("entry"), dataFolder));
 
     // The error is still reported; the program goes on.
-    Workspace ws;
-    ScriptedPrompts prompts;
-    ExceptionHandle(ErrorInfo{5, QStringLiteral("Invalid procedure call or argument"), QString()},
-                    QStringLiteral("imgSearch_Click"), ws, prompts, dataFolder);
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
+    QVERIFY(ExceptionHandle(ErrorInfo{5, QStringLiteral("Invalid procedure call or argument"), QString()},
+                            QStringLiteral("imgSearch_Click"), prompts, dataFolder));
     QCOMPARE(prompts.texts(), QStringList{"5Invalid procedure call or argument"});
-    QVERIFY(ws.errorReported);
 }
 
 QTEST_GUILESS_MAIN(TestErrorLog)

@@ -2,7 +2,8 @@
 // written, and the program is killed in the middle of saving a project. Each time the file on
 // disk is the complete old or the complete new version.
 #include "common/file_size_limit.h"
-#include "fake_prompts.h"
+#include "common/scripted_prompts.h"
+#include "common/test_files.h"
 #include "shell/error_log.h"
 #include "store/project_commands.h"
 #include "store/project_file.h"
@@ -26,23 +27,12 @@
 #include <cstring>
 
 using namespace velmora;
+using velmora::test::readAll;
+using velmora::test::writeAll;
 using velmora::test::FileSizeLimit;
 using velmora::test::ScriptedPrompts;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QStringList folderEntries(const QString &folder)
 {
@@ -128,7 +118,7 @@ void TestFaultSave::diskFullDuringSaveProject()
     fillVersion(ws, QStringLiteral("new"), rows);
     QVERIFY(SaveProjectFile(ws, QString())); // nothing to write
     ws.projectPath = path;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     {
         FileSizeLimit full{rlim_t(room)};
         QVERIFY(full.ok());
@@ -220,18 +210,18 @@ void TestFaultSave::diskFullDuringErrorLog()
     const QByteArray old = readAll(errorLogPath(dir.path()));
     QVERIFY(old.size() > 3000);
 
-    Workspace ws;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
+    bool shown = false;
     {
         FileSizeLimit full{rlim_t(room)};
         QVERIFY(full.ok());
         QVERIFY(!WriteLog(QStringLiteral("entry"), dir.path()));
-        ExceptionHandle(ErrorInfo{53, QStringLiteral("File not found"), QString()},
-                        QStringLiteral("mnuPublish"), ws, prompts, dir.path());
+        shown = ExceptionHandle(ErrorInfo{53, QStringLiteral("File not found"), QString()},
+                                QStringLiteral("mnuPublish"), prompts, dir.path());
     }
     // The error still reaches the user; the log keeps its earlier entries.
     QCOMPARE(prompts.texts(), QStringList{"53File not found"});
-    QVERIFY(ws.errorReported);
+    QVERIFY(shown);
     QCOMPARE(readAll(errorLogPath(dir.path())), old);
     QCOMPARE(folderEntries(dir.path()), QStringList{QString::fromLatin1(kErrorLogName)});
 }

@@ -1,4 +1,5 @@
-#include "fake_prompts.h"
+#include "common/scripted_prompts.h"
+#include "common/test_files.h"
 #include "store/project_commands.h"
 #include "store/project_file.h"
 #include "workspace/workspace.h"
@@ -7,6 +8,8 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::readAll;
+using velmora::test::writeAll;
 using velmora::test::ScriptedPrompts;
 using Answer = UserPrompts::Answer;
 
@@ -18,19 +21,6 @@ const QString kMissing = QStringLiteral("No project with this name exists.");
 QString replaceQuestion(const QString &path)
 {
     return path + QStringLiteral(" already exists...\nWould you like to replace the existing file?");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 void fillWorkspace(Workspace &ws)
@@ -140,7 +130,7 @@ void TestProjectCommands::saveQuestion()
     const QString file = dir.filePath(QStringLiteral("project.vlm"));
     if (exists)
         writeAll(file, "old");
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     prompts.answers = answers;
     for (const QString &name : names)
         prompts.fileNames.append(name.isEmpty() ? QString() : file);
@@ -194,7 +184,7 @@ void TestProjectCommands::declinedFileIsNotWrittenWithoutAsking()
     writeAll(file, "old");
     Workspace ws;
     fillWorkspace(ws);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     prompts.fileNames = {file};
     prompts.answers = {Answer::No};
     saveProjectCommand(ws, prompts);
@@ -226,7 +216,7 @@ void TestProjectCommands::saveWithPathAsksNothing()
     Workspace ws;
     fillWorkspace(ws);
     ws.projectPath = file;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     newProjectCommand(ws);
     QCOMPARE(ws.projectPath, file);
     saveProjectCommand(ws, prompts);
@@ -251,7 +241,7 @@ void TestProjectCommands::failedSaveIsReportedAndForgetsPath()
     // again, and the next Yes asks for a name again.
     Workspace ws;
     fillWorkspace(ws);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     prompts.answers = {Answer::Yes, Answer::Yes};
     prompts.fileNames = {bad, good};
     QVERIFY(PromptSaveProject(ws, prompts));
@@ -312,7 +302,7 @@ void TestProjectCommands::newProjectButton()
     if (!rows)
         ws.sentences.clear();
     const Snapshot before(ws);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     prompts.answers = answers;
     velmora::newProjectButton(ws, prompts);
     QCOMPARE(prompts.messages.size(), questions);
@@ -334,7 +324,7 @@ void TestProjectCommands::openProject()
     ws.subtopics.append(QStringLiteral("old"));
     ws.keyword = QStringLiteral("old");
     ws.completeSentence = QStringLiteral("old");
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     prompts.fileNames = {file};
     openProjectCommand(ws, prompts);
     QVERIFY(prompts.messages.isEmpty());
@@ -359,7 +349,7 @@ void TestProjectCommands::openCancelledOrMissing()
     Workspace ws;
     fillWorkspace(ws);
     ws.projectPath = QStringLiteral("/earlier.vlm");
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     prompts.answers = {Answer::No, Answer::No};
 
     // Cancelled dialog: the path is forgotten, nothing else changes.
@@ -405,7 +395,7 @@ void TestProjectCommands::failedOpenRestoresWorkspace()
         Workspace ws;
         fillWorkspace(ws);
         ws.projectPath = QStringLiteral("/earlier.vlm");
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
         prompts.answers = {Answer::No};
         prompts.fileNames = {file};
         openProjectCommand(ws, prompts);
@@ -431,7 +421,7 @@ void TestProjectCommands::openAsksTheSaveQuestion()
     const QString saved = dir.filePath(QStringLiteral("saved.vlm"));
     Workspace ws;
     fillWorkspace(ws);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
 
     // Cancel abandons the command before the dialog.
     prompts.answers = {Answer::Cancel};

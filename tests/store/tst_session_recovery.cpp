@@ -1,7 +1,7 @@
 // Work kept aside when the session ends, and the offer to open it at the next start.
 
 #include "store/session_recovery.h"
-#include "workspace/scripted_prompts.h"
+#include "common/scripted_prompts.h"
 #include "workspace/workspace.h"
 
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::ScriptedPrompts;
 
 class TestSessionRecovery : public QObject
 {
@@ -82,13 +83,13 @@ void TestSessionRecovery::offer()
     ws.sentences.append(QStringLiteral("Left as it was."), QStringLiteral("http://b.example/"));
     ws.projectPath = QStringLiteral("/somewhere/open.vlm");
     ws.projectSaved = true;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::No};
     prompts.answers = {UserPrompts::Answer(answer)};
     offerRecoveredWork(ws, prompts, dir.path());
 
-    QCOMPARE(prompts.boxes.size(), boxes);
-    QCOMPARE(prompts.boxes.first().buttons, UserPrompts::Buttons::YesNo);
-    QVERIFY(prompts.boxes.first().text.contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(prompts.messages.size(), boxes);
+    QCOMPARE(prompts.messages.first().buttons, UserPrompts::Buttons::YesNo);
+    QVERIFY(prompts.messages.first().text.contains(QDir::toNativeSeparators(path)));
     QCOMPARE(ws.sentences.texts(), sentences);
     if (sentences.size() > 1) {
         // Recovered work belongs to no project file yet.
@@ -110,9 +111,9 @@ void TestSessionRecovery::noFileNoQuestion()
 {
     QTemporaryDir dir;
     Workspace ws;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::No};
     offerRecoveredWork(ws, prompts, dir.path());
-    QVERIFY(prompts.boxes.isEmpty());
+    QVERIFY(prompts.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSessionRecovery)

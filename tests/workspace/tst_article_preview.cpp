@@ -1,4 +1,4 @@
-#include "scripted_prompts.h"
+#include "common/scripted_prompts.h"
 #include "workspace/article_preview.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/workspace.h"
@@ -6,6 +6,7 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::ScriptedPrompts;
 
 namespace {
 
@@ -67,7 +68,7 @@ private slots:
 void TestArticlePreview::workedLayout()
 {
     Workspace ws;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     setSentences(ws, {"A", "B", "C", "D"}, {});
 
     transfer(ws, prompts, QStringLiteral("Introduction"), {"A", "B"});
@@ -80,7 +81,7 @@ void TestArticlePreview::workedLayout()
     transfer(ws, prompts, QStringLiteral("Introduction"), {"D"});
     QCOMPARE(ws.article,
              QStringLiteral("(Words  4 )\r\n\r\nIntroduction\r\n\r\nA B D \r\n\r\nConclusion\r\n\r\nC"));
-    QCOMPARE(prompts.boxes.size(), 0);
+    QCOMPARE(prompts.messages.size(), 0);
 
     // A count over a counted article changes nothing.
     const QString counted = ws.article;
@@ -91,7 +92,7 @@ void TestArticlePreview::workedLayout()
 void TestArticlePreview::threeNewSectionsOneEmptyLineApart()
 {
     Workspace ws;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     setSentences(ws, {"First one.", "Second one.", "Third one."}, {});
     transfer(ws, prompts, QStringLiteral("One"), {"First one."});
     transfer(ws, prompts, QStringLiteral("Two"), {"Second one."});
@@ -141,12 +142,12 @@ void TestArticlePreview::transferRefusals()
     setSentences(ws, rows, ticked);
     ws.setArticle(QStringLiteral("kept"));
 
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     QVERIFY(!transferSelectedSentences(ws, prompts));
     QCOMPARE(prompts.texts(), QStringList{message});
-    QCOMPARE(int(prompts.boxes.first().icon), icon);
-    QCOMPARE(prompts.boxes.first().buttons, UserPrompts::Buttons::Ok);
-    QCOMPARE(prompts.boxes.first().title, QString());
+    QCOMPARE(int(prompts.messages.first().icon), icon);
+    QCOMPARE(prompts.messages.first().buttons, UserPrompts::Buttons::Ok);
+    QCOMPARE(prompts.messages.first().title, QString());
     QCOMPARE(ws.article, QStringLiteral("kept"));
     for (int i = 0; i < ws.subtopics.count(); ++i)
         QVERIFY(!ws.subtopics.isUsed(i));
@@ -161,7 +162,7 @@ void TestArticlePreview::transferMarksSubtopicAndUnticks()
     ws.subtopics.append(QStringLiteral(" Garden "));
     ws.subtopics.setSelected(1);
     setSentences(ws, {"one", "two", "three"}, {0, 2});
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
 
     QVERIFY(transferSelectedSentences(ws, prompts));
     QVERIFY(!ws.subtopics.isUsed(0));

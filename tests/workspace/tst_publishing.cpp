@@ -1,4 +1,4 @@
-#include "scripted_prompts.h"
+#include "common/scripted_prompts.h"
 #include "shell/error_log.h"
 #include "workspace/publishing.h"
 #include "workspace/workspace.h"
@@ -6,6 +6,7 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::ScriptedPrompts;
 
 namespace {
 
@@ -156,7 +157,7 @@ void TestPublishing::emptyArticle()
         desktop.addProgram(QString::fromLatin1(p));
 
     Workspace ws;
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Ok};
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
@@ -165,7 +166,7 @@ void TestPublishing::emptyArticle()
     publish(publisher, target);
 
     QCOMPARE(prompts.texts(), QStringList{message});
-    QCOMPARE(prompts.boxes.first().icon, UserPrompts::Icon::Information);
+    QCOMPARE(prompts.messages.first().icon, UserPrompts::Icon::Information);
     QCOMPARE(clipboard.texts, QStringList{});
     QCOMPARE(desktop.documentFiles(), QStringList{});
     QTest::qWait(100);
@@ -245,7 +246,7 @@ void TestPublishing::targets()
     Workspace ws;
     const QString article = QStringLiteral("(Words  3 )\r\n\r\nCafé\r\n\r\nÜber alles ");
     ws.setArticle(article);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Ok};
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
@@ -257,7 +258,7 @@ void TestPublishing::targets()
     QCOMPARE(clipboard.texts, QStringList{article});
     QCOMPARE(prompts.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     if (!message.isEmpty()) {
-        const ScriptedPrompts::Box &box = prompts.boxes.first();
+        const ScriptedPrompts::Message &box = prompts.messages.first();
         QCOMPARE(box.buttons, UserPrompts::Buttons::Ok);
         if (target == Target::Notepad) {
             QCOMPARE(box.icon, UserPrompts::Icon::None);
@@ -305,7 +306,7 @@ void TestPublishing::blanksArePublishedUnchanged()
         desktop.addProgram(QString::fromLatin1(p));
     Workspace ws;
     ws.setArticle(QStringLiteral("   "));
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Ok};
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
@@ -318,7 +319,7 @@ void TestPublishing::blanksArePublishedUnchanged()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("   "));
     }
-    QCOMPARE(prompts.boxes.size(), 0);
+    QCOMPARE(prompts.messages.size(), 0);
     QCOMPARE(clipboard.texts, (QStringList{"   ", "   ", "   "}));
     QTRY_VERIFY(desktop.ran("lowriter") && desktop.ran("gedit") && desktop.ran("abiword"));
 }
@@ -329,7 +330,7 @@ void TestPublishing::staleDocumentsRemovedAtStart()
     desktop.addProgram(QStringLiteral("lowriter"));
     Workspace ws;
     ws.setArticle(QStringLiteral("Article"));
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Ok};
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
@@ -387,7 +388,7 @@ void TestPublishing::copyToClipboard()
     QFETCH(QString, message);
     Workspace ws;
     ws.setArticle(article);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Ok};
     prompts.answers = {UserPrompts::Answer::Cancel};
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
@@ -395,9 +396,9 @@ void TestPublishing::copyToClipboard()
     publisher.copyToClipboard();
     QCOMPARE(clipboard.texts, QStringList{article});
     QCOMPARE(prompts.texts(), QStringList{message});
-    QCOMPARE(prompts.boxes.first().icon, UserPrompts::Icon::Information);
-    QCOMPARE(prompts.boxes.first().buttons, UserPrompts::Buttons::OkCancel);
-    QCOMPARE(prompts.boxes.first().title, QString());
+    QCOMPARE(prompts.messages.first().icon, UserPrompts::Icon::Information);
+    QCOMPARE(prompts.messages.first().buttons, UserPrompts::Buttons::OkCancel);
+    QCOMPARE(prompts.messages.first().title, QString());
 }
 
 QTEST_GUILESS_MAIN(TestPublishing)

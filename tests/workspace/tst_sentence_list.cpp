@@ -1,4 +1,4 @@
-#include "scripted_prompts.h"
+#include "common/scripted_prompts.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_match.h"
@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::ScriptedPrompts;
 
 namespace {
 
@@ -152,7 +153,7 @@ void TestSentenceList::stripesFollowTicksAndPositions()
     pressSentenceRow(ws, 1);
     QCOMPARE(colours(ws.sentences), (QList<quint32>{G, T, G, W, G}));
 
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Yes};
     velmora::deleteSelectedSentences(ws, prompts);
     QCOMPARE(ws.sentences.texts(), (QStringList{"s0", "s2", "s3", "s4"}));
     QCOMPARE(colours(ws.sentences), (QList<quint32>{G, W, G, W}));
@@ -268,20 +269,20 @@ void TestSentenceList::deleteSelectedSentences()
     ws.sentences.setCurrentRow(current);
     ws.setCompleteSentence(QStringLiteral("shown"));
 
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Yes};
     prompts.answers = {answerYes ? UserPrompts::Answer::Yes : UserPrompts::Answer::No};
     velmora::deleteSelectedSentences(ws, prompts);
 
     QCOMPARE(prompts.texts(), messages);
-    QCOMPARE(prompts.boxes.first().title, QStringLiteral("Delete Selected Sentences"));
-    QCOMPARE(prompts.boxes.first().icon, UserPrompts::Icon::Question);
-    QCOMPARE(prompts.boxes.first().buttons, UserPrompts::Buttons::YesNo);
+    QCOMPARE(prompts.messages.first().title, QStringLiteral("Delete Selected Sentences"));
+    QCOMPARE(prompts.messages.first().icon, UserPrompts::Icon::Question);
+    QCOMPARE(prompts.messages.first().buttons, UserPrompts::Buttons::YesNo);
     if (messages.size() > 1) {
         const bool noCurrent = messages.last().startsWith(QStringLiteral("There"));
-        QCOMPARE(prompts.boxes.last().icon,
+        QCOMPARE(prompts.messages.last().icon,
                  noCurrent ? UserPrompts::Icon::Information : UserPrompts::Icon::Question);
-        QCOMPARE(prompts.boxes.last().buttons, UserPrompts::Buttons::Ok);
-        QCOMPARE(prompts.boxes.last().title, QString());
+        QCOMPARE(prompts.messages.last().buttons, UserPrompts::Buttons::Ok);
+        QCOMPARE(prompts.messages.last().title, QString());
     }
 
     // Every remaining row keeps its own address.

@@ -1,4 +1,4 @@
-#include "scripted_prompts.h"
+#include "common/scripted_prompts.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/subtopic_commands.h"
 #include "workspace/workspace.h"
@@ -6,6 +6,7 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::ScriptedPrompts;
 
 namespace {
 
@@ -137,10 +138,10 @@ void TestSubtopicList::rename()
     Workspace ws;
     const QStringList before{"Alpha", "Beta", "Delta"};
     fillSubtopics(ws, before);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts{UserPrompts::Answer::Cancel};
     QCOMPARE(renameSubtopic(ws, prompts, index, newText), accepted);
     QCOMPARE(prompts.texts(), messages);
-    for (const ScriptedPrompts::Box &box : prompts.boxes) {
+    for (const ScriptedPrompts::Message &box : prompts.messages) {
         QCOMPARE(box.icon, UserPrompts::Icon::None);
         QCOMPARE(box.buttons, UserPrompts::Buttons::Ok);
         QCOMPARE(box.title, QString());

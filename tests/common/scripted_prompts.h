@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/user_prompts.h"
+#include "shell/user_prompts.h"
 
 #include <QList>
 #include <QString>
@@ -8,8 +8,11 @@
 
 namespace velmora::test {
 
-// UserPrompts with scripted answers; records every message box and dialog it was shown.
-// Running out of answers answers Cancel (and an empty file name), so a faulty loop ends.
+// A UserPrompts for tests: records every message box and file dialog and answers from a script.
+// A box with only OK is answered OK and takes nothing from the script. A box that asks takes the
+// next scripted answer; once the script has run out (or after maxMessages boxes, so that a
+// faulty loop ends) it gets the answer the test gave for that case. A file dialog returns the
+// next scripted name, then an empty one (cancelled).
 class ScriptedPrompts : public UserPrompts
 {
 public:
@@ -21,6 +24,8 @@ public:
         Buttons buttons;
     };
 
+    explicit ScriptedPrompts(Answer whenScriptRunsOut) : m_whenScriptRunsOut(whenScriptRunsOut) {}
+
     QList<Answer> answers;
     QStringList fileNames;
     QList<Message> messages;
@@ -29,11 +34,11 @@ public:
 
     Answer ask(const QString &text, const QString &title, Icon icon, Buttons buttons) override
     {
-        messages.append({text, title, icon, buttons});
+        messages.append(Message{text, title, icon, buttons});
         if (buttons == Buttons::Ok)
             return Answer::Ok;
         if (answers.isEmpty() || messages.size() > maxMessages)
-            return Answer::Cancel;
+            return m_whenScriptRunsOut;
         return answers.takeFirst();
     }
     QString openFileName(const QString &title, const QString &filter) override
@@ -54,6 +59,9 @@ public:
             out.append(m.text);
         return out;
     }
+
+private:
+    Answer m_whenScriptRunsOut;
 };
 
 } // namespace velmora::test
