@@ -8,6 +8,7 @@
 #include "extract/html_cleaner.h"
 #include "extract/page_digest.h"
 #include "store/project_file.h"
+#include "text/string_rules.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,6 +78,13 @@ const Generator kGenerators[] = {
          QString text;
          for (int i = 0; i < n; ++i)
              text += QStringLiteral("&%1; ").arg(nameFor(i));
+         return std::function<void()>([=] { g_sink = g_sink + RemoveEntityText(text).size(); });
+     }},
+    {"digest entity removal: n distinct &#name; pieces", 30000,
+     [](int n) {
+         QString text;
+         for (int i = 0; i < n; ++i)
+             text += QStringLiteral("&#%1; &&#%2&#x;; ").arg(nameFor(i), nameFor(i + n));
          return std::function<void()>([=] { g_sink = g_sink + RemoveEntityText(text).size(); });
      }},
     {"cleaner: n ' class=xxxm' attributes", 4000,

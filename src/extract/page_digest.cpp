@@ -1,6 +1,11 @@
 #include "extract/page_digest.h"
 
+#include "extract/entity_removal.h"
 #include "extract/html_cleaner.h"
+#include "extract/substring_index.h"
+#include "extract/match_replacement.h"
+#include "text/string_rules.h"
+#include "text/windows1252.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -52,179 +57,11 @@ QString collapseSpaceRuns(const QString &text)
     return out;
 }
 
-bool isWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-}
-
-// "&+#\w+;". Within a run of "&" every start reaches the same end of the run, so a failed run is
-// skipped whole (the plain pattern rescans the run from each "&").
-QList<detail::TextMatch> numericEntityMatches(const QString &text)
-{
-    QList<detail::TextMatch> out;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (true) {
-        const qsizetype s = text.indexOf(u'&', i);
-        if (s < 0)
-            break;
-        qsizetype r = s;
-        while (r < n && text[r] == u'&')
-            ++r;
-        qsizetype w = r + 1;
-        if (r < n && text[r] == u'#') {
-            while (w < n && isWordChar(text[w]))
-                ++w;
-            if (w > r + 1 && w < n && text[w] == u';') {
-                out.append({s, w + 1 - s});
-                i = w + 1;
-                continue;
-            }
-        }
-        i = r;
-    }
-    return out;
-}
-
-// Whether a case-folded character is an ASCII word character (\w).
-bool isFoldedWordChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
-// Deletes, for each match text of "&\w+;" in order, every occurrence of that text (case
-// ignored) in the current text, as one replacement per match text would. Such a text occurs
-// only as "&", a whole run of word characters and ";", so its occurrences never overlap, and a
-// deletion can form at most one new occurrence: where the word runs on either side of it join
-// between an "&" and a ";". The deletions are made on a linked list of the characters, the runs
-// kept in a union-find, so that each deletion costs about constant time instead of a pass.
-QString removeNamedEntities(const QString &text, const QList<detail::TextMatch> &matches)
-{
-    if (matches.isEmpty())
-        return text;
-    const QString folded = detail::foldedCopy(text);
-    const char16_t *f = reinterpret_cast<const char16_t *>(folded.constData());
-    const qint32 n = qint32(folded.size());
-
-    // One replacement pass per match, in order; a text that several matches share is replaced
-    // again at each of its passes, which removes occurrences formed since its previous pass.
-    QHash<QStringView, std::vector<qint32>> passesOf;
-    qsizetype longest = 0;
-    for (qsizetype k = 0; k < matches.size(); ++k) {
-        const detail::TextMatch &m = matches.at(k);
-        passesOf[QStringView(folded).mid(m.start, m.length)].push_back(qint32(k));
-        longest = qMax(longest, m.length);
-    }
-    // Occurrences waiting for their pass, as (pass, start), taken in that order.
-    using Event = std::pair<qint32, qint32>;
-    std::priority_queue<Event, std::vector<Event>, std::greater<Event>> pending;
-
-    std::vector<qint32> prev(n), next(n), parent(n), left(n), right(n), runLength(n);
-    for (qint32 i = 0; i < n; ++i) {
-        prev[i] = i - 1;
-        next[i] = i + 1;
-    }
-    // Word runs: parent links to the run's root; the root knows the characters bounding the run
-    // (-1 and n at the text's ends) and the run's length.
-    for (qint32 i = 0; i < n;) {
-        if (!isFoldedWordChar(f[i])) {
-            ++i;
-            continue;
-        }
-        qint32 j = i;
-        while (j < n && isFoldedWordChar(f[j]))
-            parent[j++] = i;
-        left[i] = i - 1;
-        right[i] = j;
-        runLength[i] = j - i;
-        i = j;
-    }
-    auto root = [&](qint32 i) {
-        while (parent[i] != i) {
-            parent[i] = parent[parent[i]];
-            i = parent[i];
-        }
-        return i;
-    };
-    // The text "&" run ";" starting at the "&" before the run of `r`, if it is a match text.
-    auto recordRun = [&](qint32 r, qint32 afterPass) {
-        const qint32 a = left[r];
-        const qint32 b = right[r];
-        if (a < 0 || b >= n || f[a] != u'&' || f[b] != u';' || runLength[r] + 2 > longest)
-            return;
-        QString candidate;
-        candidate.reserve(runLength[r] + 2);
-        for (qint32 k = a; k != next[b]; k = next[k])
-            candidate.append(QChar(f[k]));
-        const auto it = passesOf.constFind(QStringView(candidate));
-        if (it == passesOf.constEnd())
-            return;
-        const auto pass = std::upper_bound(it->begin(), it->end(), afterPass);
-        if (pass != it->end())
-            pending.push({*pass, a});
-    };
-    for (qint32 i = 0; i < n; ++i) {
-        if (f[i] == u'&' && i + 1 < n && isFoldedWordChar(f[i + 1]))
-            recordRun(root(i + 1), -1);
-    }
-
-    std::vector<bool> removed(n, false);
-    while (!pending.empty()) {
-        const auto [pass, start] = pending.top();
-        pending.pop();
-        if (removed[start])
-            continue;
-        // "&", the run, ";".
-        const qint32 run = root(next[start]);
-        const qint32 end = right[run];
-        for (qint32 k = start; k != next[end]; k = next[k])
-            removed[k] = true;
-        const qint32 before = prev[start];
-        const qint32 after = next[end];
-        if (before >= 0)
-            next[before] = after;
-        if (after < n)
-            prev[after] = before;
-        const bool wordBefore = before >= 0 && isFoldedWordChar(f[before]);
-        const bool wordAfter = after < n && isFoldedWordChar(f[after]);
-        if (wordBefore && wordAfter) {
-            const qint32 a = root(before);
-            const qint32 b = root(after);
-            parent[b] = a;
-            right[a] = right[b];
-            runLength[a] += runLength[b];
-            recordRun(a, pass);
-        } else if (wordBefore) {
-            const qint32 a = root(before);
-            right[a] = after;
-            recordRun(a, pass);
-        } else if (wordAfter) {
-            const qint32 b = root(after);
-            left[b] = before;
-            recordRun(b, pass);
-        }
-    }
-    QString out;
-    out.reserve(n);
-    for (qint32 i = 0; i < n; ++i) {
-        if (!removed[i])
-            out.append(text.at(i));
-    }
-    return out;
-}
-
 } // namespace
 
 QString RemoveEntityText(const QString &text)
 {
-    static const QRegularExpression named = [] {
-        QRegularExpression re(QStringLiteral("\\&(\\w)+\\;"), QRegularExpression::CaseInsensitiveOption);
-        re.optimize();
-        return re;
-    }();
-    QString current = removeNamedEntities(text, detail::collectMatches(named, text));
-    return detail::replaceMatchTexts(current, numericEntityMatches(current), QString());
+    return removeNumericEntities(removeNamedEntities(text));
 }
 
 namespace {
@@ -232,7 +69,9 @@ namespace {
 // The first occurrence, case ignored, of a piece of the text that starts at a known position.
 // That occurrence lies at or before the piece's own start, so only the prefix of the text up to
 // the piece's end is searched; pieces long enough to need the answer are looked up through an
-// index of the positions of every 26-character stretch.
+// index of the positions of every 26-character stretch. When many positions share a stretch
+// (texts whose sentences begin alike), walking them would make the division quadratic: after
+// 64 steps of one walk the chains give way to a suffix array of the whole text.
 class OccurrenceIndex
 {
 public:
@@ -241,14 +80,21 @@ public:
     qsizetype firstOccurrence(qsizetype start, qsizetype length)
     {
         const QStringView piece = m_text.mid(start, length);
+        if (m_suffixes)
+            return m_suffixes->firstOccurrence(start, length);
         if (length < kMinSentenceEnd)
             return m_text.left(start + length).indexOf(piece);
         build();
         const std::uint64_t key = hashOf(start, kMinSentenceEnd);
         int steps = 0;
         for (qint32 p = m_heads[bucketOf(key)]; p >= 0 && p <= start; p = m_next[p]) {
-            if (++steps > 64)
-                return m_text.left(start + length).indexOf(piece, p);
+            if (++steps > 64) {
+                m_prefix.reset();
+                m_next.reset();
+                std::vector<qint32>().swap(m_heads);
+                m_suffixes = std::make_unique<SubstringIndex>(m_text);
+                return m_suffixes->firstOccurrence(start, length);
+            }
             if (hashOf(p, kMinSentenceEnd) == key && m_text.mid(p, length) == piece)
                 return p;
         }
@@ -298,6 +144,7 @@ private:
     std::vector<std::uint64_t> m_powers;
     std::vector<qint32> m_heads;
     std::unique_ptr<qint32[]> m_next;
+    std::unique_ptr<SubstringIndex> m_suffixes;
 };
 
 // The sentence-end test for the piece text[start, start + length), judged by the first
@@ -327,23 +174,6 @@ bool isSentenceEndAt(const QString &text, OccurrenceIndex &index, qsizetype star
 }
 
 } // namespace
-
-int windows1252Code(QChar c)
-{
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int k = 0; k < 32; ++k) {
-        if (high[k] == u)
-            return 0x80 + k;
-    }
-    return '?';
-}
 
 QString RemoveControlCharacters(const QString &text)
 {
@@ -379,7 +209,7 @@ bool IsSentenceEnd(const QString &piece, const QString &text, bool endOfText)
 
 QString DivideIntoSentences(const QString &text)
 {
-    const QString folded = detail::foldedCopy(text);
+    const QString folded = foldedCopy(text);
     OccurrenceIndex index(folded);
     QString result(kPilcrow);
     result.reserve(text.size() + text.size() / 16 + 2);
@@ -464,33 +294,34 @@ QString RemoveSentenceWithInvalidLength(const QString &text)
 
 QString GetPageDigest(const QString &page)
 {
-    // 1. Title.
+    // The title, as the first sentence.
     QString prefix;
     const qsizetype titleStart = page.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive);
     const qsizetype titleEnd = page.indexOf(QLatin1String("</title>"), 0, Qt::CaseInsensitive);
     if (titleStart >= 0 && titleEnd >= 0 && titleEnd > titleStart + 7)
         prefix = trimBlanks(page.mid(titleStart + 7, titleEnd - titleStart - 7)) + QLatin1String(". ");
 
-    // 2, 3. Meta keywords and description.
+    // The meta keywords (kept apart) and the description (a sentence after the title).
     const QString keywords = attributeValueAfter(page, QLatin1String("Keywords\" content="));
     prefix += attributeValueAfter(page, QLatin1String("Description\" content="));
 
-    // 4, 5. Assemble and clean.
+    // The body after them, its mark-up replaced by markers and its entities by characters.
     QString text = prefix + QLatin1String(". ") + ExtractBodyHTML(page);
     text = ReplaceHTMLTags(text);
     text = ReplaceHTMLEntities(text);
-    // 6 - 9.
+    // Trimmed; control characters out; each marker a sentence end; runs of spaces one space.
     text = trimBlanks(text);
     text = RemoveControlCharacters(text);
     text = replaceUntilGone(text, QString::fromUtf16(kTagMarker), QStringLiteral(". "));
     text = collapseSpaceRuns(text);
-    // 10 - 14.
+    // One sentence per piece; sentences with characters outside the code page, entity text and
+    // sentences of a bad length go.
     text = DivideIntoSentences(text);
     text = RemoveSentenceWithInvalidCharacter(text);
     text = RemoveEntityText(text);
     text = replaceUntilGone(text, QStringLiteral(". ."), QStringLiteral("."));
     text = RemoveSentenceWithInvalidLength(text);
-    // 15.
+    // The keywords, then the digest marker, then the sentences.
     return keywords + QString::fromUtf16(kDigestMarker) + text;
 }
 

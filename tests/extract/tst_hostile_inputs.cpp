@@ -2,13 +2,16 @@
 // the input would show, and compared with the literal result where there is one. Nothing here
 // is timed: the growth figures are in bench/bench_hostile.
 
+#include "common/test_files.h"
 #include "literal_oracle.h"
 
 #include "extract/harvest.h"
 #include "extract/html_cleaner.h"
+#include "extract/match_replacement.h"
 #include "extract/page_digest.h"
 #include "store/project_file.h"
 #include "store/settings.h"
+#include "text/string_rules.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,6 +20,7 @@
 #include <QtTest>
 
 using namespace velmora;
+using velmora::test::writeAll;
 
 namespace {
 
@@ -41,13 +45,6 @@ bool makeSparse(const QString &path, qint64 bytes, const QByteArray &head = QByt
     return file.resize(bytes);
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 const QByteArray kProjectTail = "<Article/><Sentences/><URL/></VLM>";
 
 } // namespace
@@ -65,6 +62,10 @@ private slots:
     void lineEnds();
     void sentenceEnds_data();
     void sentenceEnds();
+    void classAttributes_data();
+    void classAttributes();
+    void replacementJoins_data();
+    void replacementJoins();
     void projectFileRefused_data();
     void projectFileRefused();
     void oversizedFiles();
@@ -144,6 +145,36 @@ void TestHostileInputs::entityRemoval_data()
         distinct +=
             QStringLiteral("Word &%1; and &%2&%3;; ").arg(nameFor(i), nameFor(i + 6000), nameFor(i + 3));
     QTest::newRow("6000 distinct entities with joins") << distinct;
+
+    // Numeric entities: an occurrence may start inside a run of "&", and a deletion can lengthen
+    // the run before a later "#" or complete a word between "#" and ";".
+    QTest::newRow("numeric inside a longer run of &") << QStringLiteral("&&&#a; x &#a; &&#a; y &&&#a;");
+    QTest::newRow("numeric: leftover & joins a later #")
+        << QStringLiteral("&#x; &&#x;#a; &#a; &&&#x;&#a; &&#a;");
+    QTest::newRow("numeric: words joined across a deletion")
+        << QStringLiteral("&#a&#x;b; &#ab; &#x; &#&#x;ab; &#ab&#x;;");
+    QTest::newRow("numeric: case ignored, Kelvin sign and long s")
+        << QStringLiteral("&#Kb; &#kb; &#\u212Ab; &#\u017F; &&#S; x");
+    QTest::newRow("numeric: one formed during a pass stays") << QStringLiteral("&#a&#a;; x &&#b&#b;;");
+    QTest::newRow("numeric: a later pass of the same text removes a formed one")
+        << QStringLiteral("&#a; &#b; &#a&#b;; &#a;");
+    for (quint32 seed : {21u, 22u, 23u}) {
+        QString pieces;
+        QRandomGenerator numericRng(seed);
+        const char16_t *const numericBits[] = {u"&",      u"#",    u";",     u"a",     u"b",   u"K",
+                                               u"\u212A", u"&#a;", u"&&#b;", u"&#ab;", u"#a;", u"&#",
+                                               u"&#A",    u"b;",   u"&&",    u" "};
+        for (int i = 0; i < 3000; ++i)
+            pieces += QString::fromUtf16(numericBits[numericRng.bounded(int(std::size(numericBits)))]);
+        QTest::newRow(qPrintable(QStringLiteral("random numeric pieces, seed %1").arg(seed))) << pieces;
+    }
+
+    // Many distinct numeric entities, each one a pass over the whole text before.
+    QString numeric;
+    for (int i = 0; i < 6000; ++i)
+        numeric +=
+            QStringLiteral("Word &#%1; and &&#%2&#%3;; ").arg(nameFor(i), nameFor(i + 6000), nameFor(i + 3));
+    QTest::newRow("6000 distinct numeric entities with joins") << numeric;
 }
 
 void TestHostileInputs::entityRemoval()
@@ -194,6 +225,71 @@ void TestHostileInputs::sentenceEnds()
 {
     QFETCH(QString, text);
     QCOMPARE(DivideIntoSentences(text), oracle::divideIntoSentences(text));
+}
+
+// ---- Cleaner: replacements next to text that could join them into a match -------------------
+
+void TestHostileInputs::classAttributes_data()
+{
+    QTest::addColumn<QString>("text");
+    // Every text ends with "m", the marker's first letter; the fast replacement must see that
+    // no marker can join with what stands before it.
+    QString distinct;
+    QString mixed;
+    for (int i = 0; i < 3000; ++i) {
+        distinct += QStringLiteral("<p class=%1m>Word</p>").arg(nameFor(i));
+        mixed +=
+            QStringLiteral("<p class=%1m>%2 class=%1</p><i class=Man%1>").arg(nameFor(i % 500), nameFor(i));
+    }
+    QTest::newRow("3000 class attributes ending in m") << distinct;
+    QTest::newRow("class values repeated as text and starting with the marker") << mixed;
+}
+
+void TestHostileInputs::classAttributes()
+{
+    QFETCH(QString, text);
+    QCOMPARE(ReplaceHTMLTags(text), oracle::replaceHTMLTags(text));
+}
+
+void TestHostileInputs::replacementJoins_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("matchTexts"); // replaced in this order
+    // Enough other texts that the one-pass replacement is tried.
+    QStringList others;
+    for (int i = 0; i < 14; ++i)
+        others << QStringLiteral("other%1").arg(nameFor(i));
+    QTest::newRow("a text ending in a head of the marker forms after it")
+        << QStringLiteral("zzabXY ") << (QStringList{"XY", "abm"} + others);
+    QTest::newRow("a text starting with a tail of the marker forms before it")
+        << QStringLiteral("XYzz ") << (QStringList{"XY", "tagz"} + others);
+    QTest::newRow("a text holding the marker forms around it")
+        << QStringLiteral("aXYb ") << (QStringList{"XY", "amanimetatagb"} + others);
+    QTest::newRow("the part before reaches over another replacement")
+        << QStringLiteral("XYbXY ") << (QStringList{"XY", "gbm"} + others);
+    QTest::newRow("adjacent replacements") << QStringLiteral("XYXY ") << (QStringList{"XY", "gm"} + others);
+    QTest::newRow("nothing forms: neighbours differ")
+        << QStringLiteral("zzacXY XYtagy ") << (QStringList{"XY", "abm", "tagz"} + others);
+    QTest::newRow("case ignored at the join")
+        << QStringLiteral("zzABxy ") << (QStringList{"XY", "abM"} + others);
+}
+
+void TestHostileInputs::replacementJoins()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, matchTexts);
+    // Each match text also stands on its own after the row's text, where it is matched.
+    QList<detail::TextMatch> matches;
+    for (const QString &t : matchTexts) {
+        text += u' ';
+        matches.append({text.size(), t.size()});
+        text += t;
+    }
+    const QString marker = QStringLiteral("manimetatag");
+    QString literal = text;
+    for (const detail::TextMatch &m : matches)
+        literal.replace(text.mid(m.start, m.length), marker, Qt::CaseInsensitive);
+    QCOMPARE(detail::replaceMatchTexts(text, matches, marker), literal);
 }
 
 // ---- Project and settings files ---------------------------------------------------------------
