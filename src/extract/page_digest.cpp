@@ -88,14 +88,20 @@ public:
         const std::uint64_t key = hashOf(start, kMinSentenceEnd);
         int steps = 0;
         for (qint32 p = m_heads[bucketOf(key)]; p >= 0 && p <= start; p = m_next[p]) {
-            if (++steps > 64) {
+            // A long walk, or walks that together compared far more characters than the text
+            // holds (stretches that agree far beyond their first 26 characters).
+            if (++steps > 64 || m_work > 16 * m_text.size() + 65536) {
                 m_prefix.reset();
                 m_next.reset();
                 std::vector<qint32>().swap(m_heads);
                 m_suffixes = std::make_unique<SubstringIndex>(m_text);
                 return m_suffixes->firstOccurrence(start, length);
             }
-            if (hashOf(p, kMinSentenceEnd) == key && m_text.mid(p, length) == piece)
+            ++m_work;
+            if (hashOf(p, kMinSentenceEnd) != key)
+                continue;
+            m_work += length;
+            if (m_text.mid(p, length) == piece)
                 return p;
         }
         return start;
@@ -140,6 +146,7 @@ private:
     QStringView m_text;
     bool m_built = false;
     int m_bits = 0;
+    qsizetype m_work = 0; // steps and compared characters of all walks
     std::unique_ptr<std::uint64_t[]> m_prefix;
     std::vector<std::uint64_t> m_powers;
     std::vector<qint32> m_heads;

@@ -217,6 +217,16 @@ void TestHostileInputs::sentenceEnds_data()
     }
     QTest::newRow("3000 sentences sharing a 28-character prefix") << shared;
     QTest::newRow("shared prefix, repeated sentences, mixed next letters") << sharedRepeated;
+    // Fewer than 64 sentences per opening, agreeing far beyond it and then not.
+    QString agreeing;
+    for (int group = 0; group < 8; ++group) {
+        const QString opening =
+            QStringLiteral("Opening number %1 of the same long sentence, ").arg(nameFor(group));
+        for (int i = 0; i < 50; ++i)
+            agreeing += opening + QStringLiteral("which goes on alike. and on alike ").repeated(1 + i % 6) +
+                        QStringLiteral("until %1. ").arg(nameFor(i));
+    }
+    QTest::newRow("sentences agreeing long after a shared opening") << agreeing;
     QTest::newRow("dots only") << QString(5000, u'.');
     QTest::newRow("random prose") << oracle::randomProse(5, 20000);
 }
