@@ -94,6 +94,13 @@ const Generator kGenerators[] = {
              text += QStringLiteral("<p class=%1m>Word</p>").arg(nameFor(i));
          return std::function<void()>([=] { g_sink = g_sink + ReplaceHTMLTags(text).size(); });
      }},
+    {"cleaner: n distinct comments holding the marker", 4000,
+     [](int n) {
+         QString text;
+         for (int i = 0; i < n; ++i)
+             text += QStringLiteral("<!-- %1 manimetatag --> word").arg(nameFor(i));
+         return std::function<void()>([=] { g_sink = g_sink + ReplaceHTMLTags(text).size(); });
+     }},
     {"sentence ends: n sentences sharing a 28-character prefix", 20000,
      [](int n) {
          QString text;

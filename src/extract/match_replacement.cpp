@@ -246,10 +246,11 @@ public:
     bool empty() const { return m_beforeLengths.empty() && m_afterLengths.empty(); }
 
     // Whether a replacement of [s, e) may form a new occurrence, given that the characters in
-    // [s - room, s) and [e, e + roomAfter) are never replaced: the needed text or its part within
-    // that room stands there. Beyond the room other replacements may stand, so a part that
-    // reaches past it counts as a risk.
-    bool mayForm(qsizetype s, qsizetype roomBefore, qsizetype e, qsizetype roomAfter)
+    // [s - roomBefore, s) and [e, e + roomAfter) are never replaced: the needed text or its part
+    // within that room stands there. Beyond the room another replacement stands, so a part that
+    // reaches past it counts as a risk, unless the room reaches the start or the end of the text.
+    bool mayForm(qsizetype s, qsizetype roomBefore, bool textStartsBefore, qsizetype e, qsizetype roomAfter,
+                 bool textEndsAfter)
     {
         finish();
         for (qsizetype l : m_beforeLengths) {
@@ -258,7 +259,8 @@ public:
             if (m_before.count(m_texts.keyOf(s - l, l)))
                 return true;
         }
-        if (roomBefore < m_longestBefore && m_beforeEnds.count(m_texts.keyOf(s - roomBefore, roomBefore)))
+        if (!textStartsBefore && roomBefore < m_longestBefore &&
+            m_beforeEnds.count(m_texts.keyOf(s - roomBefore, roomBefore)))
             return true;
         for (qsizetype l : m_afterLengths) {
             if (l > roomAfter)
@@ -266,7 +268,7 @@ public:
             if (m_after.count(m_texts.keyOf(e, l)))
                 return true;
         }
-        return roomAfter < m_longestAfter && m_afterEnds.count(m_texts.keyOf(e, roomAfter));
+        return !textEndsAfter && roomAfter < m_longestAfter && m_afterEnds.count(m_texts.keyOf(e, roomAfter));
     }
 
 private:
@@ -334,7 +336,8 @@ QString replaceInOrderOfReplacement(const QString &text, const QList<TextMatch> 
         for (auto it = picked.begin(); it != picked.end(); ++it) {
             const auto next = std::next(it);
             const qsizetype nextStart = next == picked.end() ? n : next->first;
-            if (risks.mayForm(it->first, it->first - previousEnd, it->second, nextStart - it->second))
+            if (risks.mayForm(it->first, it->first - previousEnd, it == picked.begin(), it->second,
+                              nextStart - it->second, next == picked.end()))
                 return replaceLiterally(text, matches, with);
             previousEnd = it->second;
         }

@@ -253,6 +253,10 @@ void TestHostileInputs::classAttributes_data()
     }
     QTest::newRow("3000 class attributes ending in m") << distinct;
     QTest::newRow("class values repeated as text and starting with the marker") << mixed;
+    QString comments;
+    for (int i = 0; i < 2000; ++i)
+        comments += QStringLiteral("<!-- %1 manimetatag --> %1 manimetata<b>").arg(nameFor(i));
+    QTest::newRow("comments holding the marker") << comments;
 }
 
 void TestHostileInputs::classAttributes()
@@ -277,6 +281,8 @@ void TestHostileInputs::replacementJoins_data()
         << QStringLiteral("aXYb ") << (QStringList{"XY", "amanimetatagb"} + others);
     QTest::newRow("the part before reaches over another replacement")
         << QStringLiteral("XYbXY ") << (QStringList{"XY", "gbm"} + others);
+    QTest::newRow("the part before is the start of the text")
+        << QStringLiteral("abXY ") << (QStringList{"XY", "abm", "xabm"} + others);
     QTest::newRow("adjacent replacements") << QStringLiteral("XYXY ") << (QStringList{"XY", "gm"} + others);
     QTest::newRow("nothing forms: neighbours differ")
         << QStringLiteral("zzacXY XYtagy ") << (QStringList{"XY", "abm", "tagz"} + others);
