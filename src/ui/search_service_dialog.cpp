@@ -93,7 +93,7 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
 
     auto *testRow = new QHBoxLayout;
     testRow->addWidget(m_test);
-    testRow->addWidget(m_status, 1);
+    testRow->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -104,6 +104,9 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
     layout->addLayout(searxForm);
     layout->addSpacing(8);
     layout->addLayout(testRow);
+    // A reason can be long (a host name and a system message): the row has the dialog's whole
+    // width and the dialog grows to show all of it.
+    layout->addWidget(m_status);
     layout->addWidget(m_buttons);
 
     if (choice.backend == QLatin1String(kDemo))
@@ -228,7 +231,16 @@ void SearchServiceDialog::testDone()
     const QString message = testSummary(test->result.count, test->result.failure, m_testQuery);
     updateState();
     m_status->setText(message);
+    fitToStatus();
     emit testFinished(message);
+}
+
+void SearchServiceDialog::fitToStatus()
+{
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 } // namespace velmora

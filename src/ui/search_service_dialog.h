@@ -54,6 +54,7 @@ private:
 
     void updateState();
     void testDone();
+    void fitToStatus();
 
     QString m_headingLanguage;
     QString m_testQuery = QStringLiteral("green tea");

@@ -3,6 +3,7 @@
 
 #include "image_button.h"
 #include "search_complete_notice.h"
+#include "subtopic_list_view.h"
 #include "ui_fixture.h"
 
 #include "gateway/hosted_gateway.h"
@@ -143,6 +144,7 @@ private slots:
     void escStopsTheRun();
     void closeDuringRunEndsItQuietly_data();
     void closeDuringRunEndsItQuietly();
+    void escInSubtopicRenameCancelsOnlyTheRename();
 
 private:
     void prepare(WindowFixture &f);
@@ -295,6 +297,39 @@ void TestWindowResearch::escStopsTheRun()
     const int runs = int(finished.count());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(int(finished.count()), runs);
+}
+
+void TestWindowResearch::escInSubtopicRenameCancelsOnlyTheRename()
+{
+    SlowWeb web(8, 0, true);
+    WindowFixture f;
+    f.ws.subtopics.append(QStringLiteral("brewing"));
+    f.window->researchRun().setServices(web.services());
+    prepare(f);
+    typeKeyword(f, QStringLiteral("green tea"));
+    QSignalSpy finished(&f.window->researchRun(), &ResearchRun::finished);
+    QTest::keyClick(f.control("txtSearchKeyword"), Qt::Key_Return);
+    QTRY_COMPARE(web.searches.load(), 1);
+    QVERIFY(f.window->researchRun().isRunning());
+
+    // A rename started while the search runs: Esc leaves the rename, the search goes on.
+    auto *list = f.control<SubtopicListView>("lvSubTopicKeyword");
+    list->setFocus();
+    f.ws.subtopics.setSelected(0);
+    QTest::keyClick(list, Qt::Key_F2);
+    auto *editor = list->findChild<QLineEdit *>(QStringLiteral("subtopicNameEditor"));
+    QVERIFY(editor);
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!list->findChild<QLineEdit *>(QStringLiteral("subtopicNameEditor")) ||
+                !list->findChild<QLineEdit *>(QStringLiteral("subtopicNameEditor"))->isVisible());
+    QVERIFY(f.window->researchRun().isRunning());
+    QCOMPARE(finished.count(), 0);
+
+    // Esc outside the editor stops it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.first().first().value<ResearchOutcome>().stopped);
 }
 
 void TestWindowResearch::closeDuringRunEndsItQuietly_data()
