@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 #include <thread>
@@ -68,8 +67,6 @@ private slots:
     void patternFailureIsReported();
     void badInput_data();
     void badInput();
-    void commandLine_data();
-    void commandLine();
 };
 
 void TestPageDigest::divide_data()
@@ -379,47 +376,6 @@ void TestPageDigest::badInput()
     const qint64 ms = timer.elapsed();
     qInfo("%s: %lld ms, outcome %d", QTest::currentDataTag(), ms, int(result.outcome));
     QVERIFY2(ms < 3000, qPrintable(QStringLiteral("took %1 ms").arg(ms)));
-}
-
-void TestPageDigest::commandLine_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QByteArray>("output");
-    const QString page = QStringLiteral(VELMORA_TEST_DATA) + "/latin1_page.html";
-    const QByteArray expected =
-        QString("caf\u00E9" + kMarker + "\r\n. A sentence long enough to be kept by every filter here.")
-            .toUtf8();
-    QTest::newRow("file") << QStringList{"digest", page} << 0 << expected;
-    QTest::newRow("charset option")
-        << QStringList{"digest", "--charset", "utf-8", page} << 0
-        << QString("caf\uFFFD" + kMarker + "\r\n. A sentence long enough to be kept by every filter here.")
-               .toUtf8();
-    QTest::newRow("missing file") << QStringList{"digest", "/nonexistent/page.html"} << 1 << QByteArray();
-    QTest::newRow("no file") << QStringList{"digest"} << 2 << QByteArray();
-    QTest::newRow("charset without name") << QStringList{"digest", "--charset"} << 2 << QByteArray();
-    QTest::newRow("two files") << QStringList{"digest", page, page} << 2 << QByteArray();
-    QTest::newRow("unknown option") << QStringList{"digest", "--x", page} << 2 << QByteArray();
-}
-
-void TestPageDigest::commandLine()
-{
-    QFETCH(QStringList, args);
-    QFETCH(int, exitCode);
-    QFETCH(QByteArray, output);
-    const QString cli = QStringLiteral(VELMORA_BINARY_DIR) + "/velmora-cli";
-    if (!QFile::exists(cli))
-        QSKIP("velmora-cli is not built");
-    QProcess process;
-    process.start(cli, args);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), exitCode);
-    QCOMPARE(process.readAllStandardOutput(), output);
-    const QByteArray err = process.readAllStandardError();
-    if (exitCode == 1)
-        QCOMPARE(err.count('\n'), 1);
-    if (exitCode == 2)
-        QVERIFY(err.contains("usage"));
 }
 
 QTEST_GUILESS_MAIN(TestPageDigest)

@@ -1,4 +1,5 @@
-#include "search_standins.h"
+#include "cli_process.h"
+#include "research/search_standins.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,34 +14,13 @@ using namespace velmora::test;
 
 namespace {
 
-struct CliResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QString cliPath()
-{
-    return QStringLiteral(VELMORA_BINARY_DIR "/velmora-cli");
-}
-
 // velmora-cli research in a fresh home: its services.ini is the one configHome holds.
 CliResult research(const QString &configHome, const QStringList &args)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     env.insert(QStringLiteral("XDG_DATA_HOME"), configHome + QStringLiteral("/data"));
-    process.setProcessEnvironment(env);
-    process.start(cliPath(), QStringList{"research", "--json"} + args);
-    CliResult result;
-    if (!process.waitForFinished(120000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runCli(QStringList{"research", "--json"} + args, env);
 }
 
 // The distinct sentence addresses in order of first appearance.
@@ -108,11 +88,10 @@ void TestGatewayCli::demoBackEnd()
     QVERIFY(urls.size() >= 3);
     QVERIFY2(urls.first().contains(QStringLiteral("/pages/green-tea-")), qPrintable(urls.first()));
     for (const QString &url : urls)
-        QVERIFY2(
-            QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:\\d+/[0-9a-f]{32}/pages/"))
-                .match(url)
-                .hasMatch(),
-            qPrintable(url));
+        QVERIFY2(QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:\\d+/[0-9a-f]{32}/pages/"))
+                     .match(url)
+                     .hasMatch(),
+                 qPrintable(url));
 }
 
 void TestGatewayCli::webBackEnds_data()

@@ -1,6 +1,15 @@
-#include <QProcess>
+#include "cli_process.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace velmora::test;
+
+namespace {
+
+const QString kProject = QStringLiteral(VELMORA_TESTS_DIR "/store/data/original_platform.vlm");
+
+} // namespace
 
 // Runs the built velmora-cli on project files.
 class TestShowCommand : public QObject
@@ -13,42 +22,17 @@ private slots:
     void badArguments_data();
     void badArguments();
     void unreadableFile();
-
-private:
-    struct Result
-    {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    Result run(const QStringList &args);
-    QString m_cli;
 };
 
 void TestShowCommand::initTestCase()
 {
-    m_cli = QStringLiteral(VELMORA_BINARY_DIR "/velmora-cli");
-    if (!QFileInfo(m_cli).isExecutable())
+    if (!QFileInfo(cliPath()).isExecutable())
         QSKIP("velmora-cli is not built in this build folder");
-}
-
-TestShowCommand::Result TestShowCommand::run(const QStringList &args)
-{
-    QProcess p;
-    p.start(m_cli, args);
-    Result r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
 }
 
 void TestShowCommand::showsProject()
 {
-    const Result r =
-        run({QStringLiteral("show"), QStringLiteral(VELMORA_TEST_DATA "/original_platform.vlm")});
+    const CliResult r = runCli({QStringLiteral("show"), kProject});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
     const QString out = QString::fromUtf8(r.out);
@@ -60,8 +44,7 @@ void TestShowCommand::showsProject()
 
 void TestShowCommand::showsJson()
 {
-    const Result r = run({QStringLiteral("show"), QStringLiteral("--json"),
-                          QStringLiteral(VELMORA_TEST_DATA "/original_platform.vlm")});
+    const CliResult r = runCli({QStringLiteral("show"), QStringLiteral("--json"), kProject});
     QCOMPARE(r.exitCode, 0);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
@@ -96,7 +79,7 @@ void TestShowCommand::badArguments_data()
 void TestShowCommand::badArguments()
 {
     QFETCH(QStringList, args);
-    const Result r = run(args);
+    const CliResult r = runCli(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY(r.err.contains("usage:"));
@@ -111,7 +94,7 @@ void TestShowCommand::unreadableFile()
     f.write("<?xml version=\"1.0\"?>\r\n<VLM><Keywords>__kw</Keywords><Article>");
     f.close();
     for (const QString &path : {corrupt, dir.filePath(QStringLiteral("missing.vlm")), dir.path()}) {
-        const Result r = run({QStringLiteral("show"), path});
+        const CliResult r = runCli({QStringLiteral("show"), path});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
         QCOMPARE(r.err.count('\n'), 1);

@@ -1,7 +1,8 @@
+#include "cli_process.h"
 #include "common/file_size_limit.h"
-#include "text/heading_languages.h"
-#include "run_fixture.h"
+#include "research/run_fixture.h"
 #include "store/project_file.h"
+#include "text/heading_languages.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,36 +19,10 @@ using namespace velmora::test;
 
 namespace {
 
-struct CliResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QString cliPath()
-{
-    return QStringLiteral(VELMORA_BINARY_DIR "/velmora-cli");
-}
-
-CliResult finish(QProcess &process)
-{
-    CliResult result;
-    if (!process.waitForFinished(120000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
 CliResult research(const QStringList &args,
                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(cliPath(), QStringList{"research"} + args);
-    return finish(process);
+    return runCli(QStringList{"research"} + args, env);
 }
 
 // The addresses of the sentences in plain output, one per page.
@@ -232,7 +207,7 @@ void TestResearchCli::interruptStopsRun()
     else
         QTRY_VERIFY_WITH_TIMEOUT(gw.trickleHits > 0, 20000);
     ::kill(pid_t(process.processId()), SIGINT);
-    const CliResult r = finish(process);
+    const CliResult r = finishCli(process);
     // The run completes with the pages it has and says that it was stopped.
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, err);
@@ -268,7 +243,7 @@ void TestResearchCli::unstoredPagesReported()
         process.start(cliPath(), {"research", "--gateway", gw.base(), "tea"});
         QVERIFY(process.waitForStarted());
     }
-    const CliResult r = finish(process);
+    const CliResult r = finishCli(process);
     QCOMPARE(r.exitCode, 0);
     const QList<QByteArray> lines = r.err.trimmed().split('\n');
     QVERIFY2(lines.size() == 2, r.err.constData());

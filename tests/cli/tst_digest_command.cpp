@@ -1,0 +1,57 @@
+#include "cli_process.h"
+
+#include <QtTest>
+
+using namespace velmora::test;
+
+// velmora-cli digest as a program: a page file in, its digest on standard output.
+class TestDigestCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestDigestCommand::initTestCase()
+{
+    if (!QFileInfo(cliPath()).isExecutable())
+        QSKIP("velmora-cli is not built in this build folder");
+}
+
+void TestDigestCommand::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    const QString page = QStringLiteral(VELMORA_TESTS_DIR "/extract/data/latin1_page.html");
+    const QString marker = QStringLiteral("DivideKeywordParagraphFromHere");
+    const QString sentence = QStringLiteral("\r\n. A sentence long enough to be kept by every filter here.");
+    QTest::newRow("file") << QStringList{"digest", page} << 0
+                          << QString("caf\u00E9" + marker + sentence).toUtf8();
+    QTest::newRow("charset option") << QStringList{"digest", "--charset", "utf-8", page} << 0
+                                    << QString("caf\uFFFD" + marker + sentence).toUtf8();
+    QTest::newRow("missing file") << QStringList{"digest", "/nonexistent/page.html"} << 1 << QByteArray();
+    QTest::newRow("no file") << QStringList{"digest"} << 2 << QByteArray();
+    QTest::newRow("charset without name") << QStringList{"digest", "--charset"} << 2 << QByteArray();
+    QTest::newRow("two files") << QStringList{"digest", page, page} << 2 << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"digest", "--x", page} << 2 << QByteArray();
+}
+
+void TestDigestCommand::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    const CliResult r = runCli(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.out, output);
+    if (exitCode == 1)
+        QCOMPARE(r.err.count('\n'), 1);
+    if (exitCode == 2)
+        QVERIFY(r.err.contains("usage"));
+}
+
+QTEST_GUILESS_MAIN(TestDigestCommand)
+#include "tst_digest_command.moc"
