@@ -10,6 +10,7 @@
 #include "shell/app_paths.h"
 #include "shell/error_log.h"
 #include "shell/process_tuning.h"
+#include "shell/program_arguments.h"
 #include "shell/single_instance.h"
 #include "velmora_config.h"
 #include "workspace/publishing.h"
@@ -49,15 +50,9 @@ int readArguments(const QStringList &arguments, velmora::gateway::SearchChoice *
                        "without saving it."),
         QStringLiteral("NAME"));
     parser.addOption(backendOption);
-    if (!parser.parse(arguments))
-        return usageError(parser, parser.errorText());
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            parser, QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    if (const QString problem = velmora::programArgumentProblem(parser, arguments, helpOption, versionOption);
+        !problem.isEmpty())
+        return usageError(parser, problem);
     *choice = velmora::gateway::SearchChoice::load();
     if (parser.isSet(backendOption)) {
         choice->backend = parser.value(backendOption);

@@ -16,11 +16,6 @@ namespace velmora {
 
 namespace {
 
-bool isAsciiWordChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
 // Whether a case-folded character is an ASCII word character (\w).
 bool isFoldedWordChar(char16_t c)
 {

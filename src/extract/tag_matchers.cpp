@@ -13,11 +13,6 @@ char16_t fold(char16_t c)
     return QChar(c).toCaseFolded().unicode();
 }
 
-bool isWordChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
 // Whether text[at...] starts with the lower-case ASCII word `lower`, case ignored.
 bool hasFoldedAt(QStringView text, qsizetype at, QStringView lower)
 {
@@ -121,16 +116,20 @@ QList<TextMatch> spaceRunMatches(const QString &text, QChar anchor, qsizetype an
     return out;
 }
 
+// [^q]+q at body, the first character after an opening quote q; returns the end of the match
+// or -1.
+qsizetype quotedValueEnd(QStringView v, qsizetype body, char16_t quote)
+{
+    const qsizetype q = v.indexOf(quote, body);
+    return q > body ? q + 1 : -1;
+}
+
 // style='[^']+' at r; returns the end of the match or -1.
 qsizetype styleTail(QStringView v, qsizetype r)
 {
     if (!hasFoldedAt(v, r, u"style='"))
         return -1;
-    const qsizetype body = r + 7;
-    const qsizetype q = v.indexOf(u'\'', body);
-    if (q <= body)
-        return -1;
-    return q + 1;
+    return quotedValueEnd(v, r + 7, u'\'');
 }
 
 // v:\w+="[^"]+" at r; returns the end of the match or -1.
@@ -140,15 +139,11 @@ qsizetype vmlTail(QStringView v, qsizetype r)
     if (!hasFoldedAt(v, r, u"v:"))
         return -1;
     qsizetype w = r + 2;
-    while (w < n && isWordChar(v[w].unicode()))
+    while (w < n && isAsciiWordChar(v[w].unicode()))
         ++w;
     if (w == r + 2 || w + 1 >= n || v[w] != u'=' || v[w + 1] != u'"')
         return -1;
-    const qsizetype body = w + 2;
-    const qsizetype q = v.indexOf(u'"', body);
-    if (q <= body)
-        return -1;
-    return q + 1;
+    return quotedValueEnd(v, w + 2, u'"');
 }
 
 } // namespace
@@ -200,9 +195,9 @@ QList<TextMatch> nbspRunMatches(const QString &text)
         int endTags = 0;
         if (hasFoldedAt(v, pos, u"&nbsp;")) {
             q = pos + 6;
-            while (q + 3 < n && v[q] == u'<' && v[q + 1] == u'/' && isWordChar(v[q + 2].unicode())) {
+            while (q + 3 < n && v[q] == u'<' && v[q + 1] == u'/' && isAsciiWordChar(v[q + 2].unicode())) {
                 qsizetype w = q + 2;
-                while (w < n && isWordChar(v[w].unicode()))
+                while (w < n && isAsciiWordChar(v[w].unicode()))
                     ++w;
                 if (w >= n || v[w] != u'>')
                     break;

@@ -1,5 +1,6 @@
 #include "gateway/demo_backend.h"
 #include "gateway/gateway.h"
+#include "shell/program_arguments.h"
 #include "velmora_config.h"
 
 #include <QCommandLineParser>
@@ -52,15 +53,10 @@ int main(int argc, char *argv[])
     parser.addOptions({portOption, corpusOption, searxngOption, wikipediaOption, wikiApiOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    if (!parser.parse(app.arguments()))
-        return usageError(parser.errorText());
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    if (const QString problem =
+            velmora::programArgumentProblem(parser, app.arguments(), helpOption, versionOption);
+        !problem.isEmpty())
+        return usageError(problem);
     for (const QCommandLineOption &option : {portOption, corpusOption, searxngOption, wikiApiOption}) {
         if (parser.values(option).size() > 1)
             return usageError(QStringLiteral("--%1 given more than once").arg(option.names().first()));

@@ -11,7 +11,6 @@
 #include "workspace/workspace.h"
 
 #include <QDir>
-#include <QXmlStreamReader>
 
 namespace velmora {
 
@@ -103,9 +102,8 @@ bool SaveProjectFile(const Workspace &ws, const QString &path, QString *errorMes
 bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorMessage)
 {
     enum Field { Keywords, Article, Sentences, Url, FieldCount };
-    static const char *const names[FieldCount] = {"Keywords", "Article", "Sentences", "URL"};
-    QString texts[FieldCount];
-    bool found[FieldCount] = {};
+    static const QList<QLatin1String> names = {QLatin1String("Keywords"), QLatin1String("Article"),
+                                               QLatin1String("Sentences"), QLatin1String("URL")};
 
     const QString problem = xmlInputProblem(bytes);
     if (!problem.isEmpty()) {
@@ -113,66 +111,17 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
             *errorMessage = problem;
         return false;
     }
-    QXmlStreamReader xml(bytes);
-    int depth = 0;
-    int current = -1; // the field whose element is open at depth 1
-    bool sawRoot = false;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (depth == 1) {
-                sawRoot = true;
-            } else if (depth == 2) {
-                current = -1;
-                for (int f = 0; f < FieldCount; ++f) {
-                    if (!found[f] && xml.name() == QLatin1String(names[f])) {
-                        found[f] = true;
-                        current = f;
-                        break;
-                    }
-                }
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (depth == 2)
-                current = -1;
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            if (current >= 0)
-                texts[current] += xml.text();
-            break;
-        case QXmlStreamReader::EntityReference:
-            // An entity the document declares for itself; such files are not ours.
-            xml.raiseError(QStringLiteral("entity references are not supported"));
-            break;
-        case QXmlStreamReader::DTD:
-            // Seen before any content, so nothing it declares is ever expanded.
-            xml.raiseError(QStringLiteral("a document type declaration is not supported"));
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError()) {
-        if (errorMessage)
-            *errorMessage = QStringLiteral("it is not a well-formed XML document (%1, line %2)")
-                                .arg(xml.errorString())
-                                .arg(xml.lineNumber());
+    const std::optional<QList<std::optional<QString>>> read = readRootChildTexts(bytes, names, errorMessage);
+    if (!read)
         return false;
-    }
-    if (!sawRoot) {
-        if (errorMessage)
-            *errorMessage = QStringLiteral("it holds no XML document");
-        return false;
-    }
+    QString texts[FieldCount];
     for (int f = 0; f < FieldCount; ++f) {
-        if (!found[f]) {
+        if (!read->at(f)) {
             if (errorMessage)
-                *errorMessage = QStringLiteral("the element %1 is missing").arg(QLatin1String(names[f]));
+                *errorMessage = QStringLiteral("the element %1 is missing").arg(names[f]);
             return false;
         }
+        texts[f] = *read->at(f);
     }
 
     ProjectData data;

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 namespace velmora {
 
@@ -141,46 +140,12 @@ void LoadSettings(OptionsMenu &menu, const QString &dataFolder, QString *problem
 
     // The first Language and SentencesPerSearch elements under the root; a malformed document
     // gives nothing at all.
-    QString language;
-    QString results;
-    bool haveLanguage = false;
-    bool haveResults = false;
-    QString *current = nullptr;
-    int depth = 0;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (depth == 2 && !haveLanguage && xml.name() == QLatin1String("Language")) {
-                haveLanguage = true;
-                current = &language;
-            } else if (depth == 2 && !haveResults && xml.name() == QLatin1String("SentencesPerSearch")) {
-                haveResults = true;
-                current = &results;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (depth == 2)
-                current = nullptr;
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            if (current)
-                *current += xml.text();
-            break;
-        case QXmlStreamReader::EntityReference:
-            xml.raiseError(QStringLiteral("entity references are not supported"));
-            break;
-        case QXmlStreamReader::DTD:
-            xml.raiseError(QStringLiteral("a document type declaration is not supported"));
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError())
+    const std::optional<QList<std::optional<QString>>> fields =
+        readRootChildTexts(bytes, {QLatin1String("Language"), QLatin1String("SentencesPerSearch")});
+    if (!fields)
         return;
+    const QString language = fields->at(0).value_or(QString());
+    const QString results = fields->at(1).value_or(QString());
 
     for (Item item : kLanguageOrder) {
         if (language == OptionsMenu::settingsWord(item))

@@ -1,5 +1,7 @@
 #include "store/xml_text.h"
 
+#include <QXmlStreamReader>
+
 namespace velmora {
 
 QString xmlInputProblem(const QByteArray &bytes)
@@ -97,6 +99,67 @@ QString escapeXmlText(const QString &text)
         out += c;
     }
     return out;
+}
+
+std::optional<QList<std::optional<QString>>>
+readRootChildTexts(const QByteArray &bytes, const QList<QLatin1String> &names, QString *errorMessage)
+{
+    QList<std::optional<QString>> texts(names.size());
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    QString *current = nullptr; // the text of the named child that is open
+    bool sawRoot = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1) {
+                sawRoot = true;
+            } else if (depth == 2) {
+                current = nullptr;
+                for (qsizetype f = 0; f < names.size(); ++f) {
+                    if (!texts[f] && xml.name() == names[f]) {
+                        texts[f] = QString();
+                        current = &*texts[f];
+                        break;
+                    }
+                }
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                current = nullptr;
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (current)
+                *current += xml.text();
+            break;
+        case QXmlStreamReader::EntityReference:
+            // An entity the document declares for itself; such files are not ours.
+            xml.raiseError(QStringLiteral("entity references are not supported"));
+            break;
+        case QXmlStreamReader::DTD:
+            // Seen before any content, so nothing it declares is ever expanded.
+            xml.raiseError(QStringLiteral("a document type declaration is not supported"));
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("it is not a well-formed XML document (%1, line %2)")
+                                .arg(xml.errorString())
+                                .arg(xml.lineNumber());
+        return std::nullopt;
+    }
+    if (!sawRoot) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("it holds no XML document");
+        return std::nullopt;
+    }
+    return texts;
 }
 
 } // namespace velmora

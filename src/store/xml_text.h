@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1String>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace velmora {
 
@@ -25,5 +29,15 @@ inline constexpr int kMaxXmlAttributes = 16;
 // files never have one, and its entities are never expanded) or an element with more than
 // kMaxXmlAttributes attributes. Anything else is left to the reader.
 QString xmlInputProblem(const QByteArray &bytes);
+
+// Reads the texts of the root's child elements named in `names`, as the program's XML files hold
+// them: for each name the text within its first such child (the text of elements nested in it
+// included), or nothing where the root has no such child. Other elements and later repeats are
+// passed over; entity references and document type declarations are refused. Returns the texts
+// in the order of `names`, or nothing with the reason in `errorMessage` for a document that is
+// not well-formed or holds no root element.
+std::optional<QList<std::optional<QString>>> readRootChildTexts(const QByteArray &bytes,
+                                                                const QList<QLatin1String> &names,
+                                                                QString *errorMessage = nullptr);
 
 } // namespace velmora

@@ -15,6 +15,12 @@ QString crLfToLf(const QString &text);
 // Repeats an exact replacement of every `what` by `with` until `what` no longer occurs.
 QString replaceUntilGone(const QString &text, const QString &what, const QString &with);
 
+// Whether c is an ASCII word character, as \w matches it without Unicode properties.
+inline constexpr bool isAsciiWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
 // Whether c is white space as ECMAScript's \s sees it.
 bool isEcmaSpace(char16_t c);
 

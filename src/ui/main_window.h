@@ -39,6 +39,10 @@ class SubtopicListView;
 class UserPrompts;
 class Workspace;
 
+// The Research button's tooltip, and the one it shows while a run is under way.
+inline constexpr const char *kResearchToolTip = "Click to Search the entered Keyword...";
+inline constexpr const char *kResearchRunningToolTip = "Searching... Press Esc to stop the search.";
+
 // The main window `Velmora`: borderless and white, drawn from picture files, with the keyword
 // box, the subtopic and sentence lists, the full-sentence box, the article preview and the
 // publishing buttons. It binds widgets to the workspace and hands every command to the core.

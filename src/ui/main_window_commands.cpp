@@ -44,9 +44,6 @@ namespace {
 constexpr int kProgressInterval = 300;
 constexpr int kProgressIntervalFast = 80;
 
-constexpr const char *kResearchToolTip = "Click to Search the entered Keyword...";
-constexpr const char *kResearchRunningToolTip = "Searching... Press Esc to stop the search.";
-
 // The progress bar's colours: the bar and its background.
 QString progressBarStyle(const QColor &bar, const QColor &background)
 {

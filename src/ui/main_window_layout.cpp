@@ -148,7 +148,7 @@ void MainWindow::buildControls()
     m_imgResearch->setPictures(QString::fromLatin1(kResearchPicture),
                                QString::fromLatin1(kResearchPictureHover),
                                QString::fromLatin1(kResearchPictureDisabled));
-    m_imgResearch->setToolTip(QStringLiteral("Click to Search the entered Keyword..."));
+    m_imgResearch->setToolTip(QString::fromLatin1(kResearchToolTip));
     m_imgStop = imageButton(QStringLiteral("imgStop"), QStringLiteral("Stop"), true,
                             QStringLiteral("stop_search_btn.gif"), QStringLiteral("stop_search_btn_ovr.gif"));
     m_imgStop->setToolTip(QStringLiteral("Click to Stop the Search..."));

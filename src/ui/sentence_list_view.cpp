@@ -1,5 +1,6 @@
 #include "sentence_list_view.h"
 
+#include "list_press.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/sentence_list.h"
 #include "workspace/workspace.h"
@@ -116,16 +117,9 @@ void SentenceListView::followCurrentRow(int row)
 
 void SentenceListView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton) {
-        emit contextMenuWanted(event->globalPosition().toPoint());
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    setFocus(Qt::MouseFocusReason);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        pressSentenceRow(*m_workspace, index.row());
+    const int row = pressedListRow(this, event);
+    if (row >= 0)
+        pressSentenceRow(*m_workspace, row);
 }
 
 void SentenceListView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "subtopic_list_view.h"
 
+#include "list_press.h"
 #include "pictures.h"
 #include "workspace/subtopic_list.h"
 #include "workspace/workspace.h"
@@ -88,16 +89,9 @@ void SubtopicListView::mousePressEvent(QMouseEvent *event)
 {
     if (m_editor)
         finishEdit(true);
-    if (event->button() == Qt::RightButton) {
-        emit contextMenuWanted(event->globalPosition().toPoint());
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    setFocus(Qt::MouseFocusReason);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        m_workspace->subtopics.setSelected(index.row());
+    const int row = pressedListRow(this, event);
+    if (row >= 0)
+        m_workspace->subtopics.setSelected(row);
 }
 
 void SubtopicListView::mouseReleaseEvent(QMouseEvent *event)
