@@ -113,10 +113,7 @@ int main(int argc, char *argv[])
         if (!gateway->start(choice, &error)) {
             const QString line = QStringLiteral("velmora: the search gateway did not start: %1").arg(error);
             QTextStream(stderr) << line << "\n";
-            velmora::WriteLog(line + QStringLiteral("\r\ndate: ") +
-                                  velmora::errorLogDateText(QDateTime::currentDateTime()) +
-                                  QStringLiteral("\r\nSource: Start-up\r\n\r\n"),
-                              velmora::applicationDataFolder());
+            velmora::WriteLogEntry(line, QStringLiteral("Start-up"), velmora::applicationDataFolder());
         }
     }
 

@@ -69,4 +69,12 @@ bool WriteLog(const QString &strError, const QString &dataFolder)
     return writeFileAtomically(path, content).ok;
 }
 
+bool WriteLogEntry(const QString &line, const QString &source, const QString &dataFolder,
+                   const QDateTime &when)
+{
+    return WriteLog(line + QStringLiteral("\r\ndate: ") + errorLogDateText(when) +
+                        QStringLiteral("\r\nSource: ") + source + QStringLiteral("\r\n\r\n"),
+                    dataFolder);
+}
+
 } // namespace velmora

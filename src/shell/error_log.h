@@ -37,6 +37,12 @@ bool ExceptionHandle(ErrorInfo err, const QString &src, UserPrompts &prompts,
 // atomically. Returns false when it could not be read or written.
 bool WriteLog(const QString &strError, const QString &dataFolder = QString());
 
+// Appends the entry of a failure that is recorded without being shown: the line, then
+// "date: <date>" and "Source: <source>" as in the entries of shown errors. Returns what
+// WriteLog returns.
+bool WriteLogEntry(const QString &line, const QString &source, const QString &dataFolder = QString(),
+                   const QDateTime &when = QDateTime::currentDateTime());
+
 // The date and time as an entry gives it: the short date and the time with seconds, in the
 // system's format.
 QString errorLogDateText(const QDateTime &when);

@@ -35,7 +35,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTextStream>
 
 namespace velmora {
 
@@ -172,7 +171,11 @@ void MainWindow::load()
     // The taskbar title is the hidden label's caption.
     setWindowTitle(m_lblFormCaptionForTaskbar->text());
     // The choice saved at the last close wins; English and Maximum fill what the file leaves open.
-    loadStartupOptions(m_options, m_dataFolder);
+    // A settings file refused unread leaves the defaults and a line in the error log.
+    QString settingsProblem;
+    loadStartupOptions(m_options, m_dataFolder, &settingsProblem);
+    if (!settingsProblem.isEmpty())
+        WriteLogEntry(settingsProblem, QStringLiteral("Start-up"), m_dataFolder);
     m_progressBar1->setStyleSheet(progressBarStyle(QColor(0, 102, 179), QColor(255, 255, 255)));
     syncOptionMenus();
 
@@ -253,11 +256,8 @@ void MainWindow::researchFinished(const ResearchOutcome &outcome)
     const QString failure = m_gateway->lastFailure();
     if (failure.isEmpty())
         return;
-    QString entry;
-    QTextStream(&entry) << "Search service (" << m_searchChoice.backend << "): " << failure
-                        << "\r\ndate: " << errorLogDateText(QDateTime::currentDateTime())
-                        << "\r\nSource: Research\r\n\r\n";
-    WriteLog(entry, m_dataFolder);
+    WriteLogEntry(QStringLiteral("Search service (%1): %2").arg(m_searchChoice.backend, failure),
+                  QStringLiteral("Research"), m_dataFolder);
     m_gateway->clearLastFailure();
 }
 

@@ -1,5 +1,5 @@
-#include "shell/error_log.h"
 #include "common/scripted_prompts.h"
+#include "shell/error_log.h"
 
 #include <QtTest>
 
@@ -13,6 +13,7 @@ private slots:
     void twoEntriesIntoAbsentFile();
     void emptyDescriptionIsNoError();
     void existingBytesKept();
+    void entryWithoutMessage();
     void windows1252_data();
     void windows1252();
     void unwritableLog_data();
@@ -90,6 +91,24 @@ void TestErrorLog::existingBytesKept()
     QFile file(errorLogPath(dir.path()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old + "\r\nentry\r\n");
+}
+
+void TestErrorLog::entryWithoutMessage()
+{
+    // Failures the program records without showing them: line, date and source, one entry each.
+    QTemporaryDir dir;
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QVERIFY(WriteLogEntry(QStringLiteral("The settings file was not read."), QStringLiteral("Start-up"),
+                          dir.path(), when));
+    QVERIFY(WriteLogEntry(QStringLiteral("Search service (demo): no answer"), QStringLiteral("Research"),
+                          dir.path(), when));
+    QFile file(errorLogPath(dir.path()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray date = errorLogDateText(when).toLatin1();
+    QCOMPARE(file.readAll(), "\r\nThe settings file was not read.\r\ndate: " + date +
+                                 "\r\nSource: Start-up\r\n\r\n\r\n"
+                                 "\r\nSearch service (demo): no answer\r\ndate: " +
+                                 date + "\r\nSource: Research\r\n\r\n\r\n");
 }
 
 void TestErrorLog::windows1252_data()

@@ -6,7 +6,9 @@
 #include "twips.h"
 #include "ui_fixture.h"
 
+#include "common/test_files.h"
 #include "research/connectivity.h"
+#include "shell/error_log.h"
 #include "shell/service_settings.h"
 #include "store/settings.h"
 #include "workspace/sentence_list.h"
@@ -521,17 +523,40 @@ void TestMainWindow::startupOptionsFromSettings_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("results");
+    // The reason a refused file leaves in the error log; empty where nothing is logged.
+    QTest::addColumn<QString>("logged");
     QTest::newRow("saved choice wins")
         << QByteArray("<?xml version=\"1.0\"?><VLM><Language>Spanish</Language>"
                       "<SentencesPerSearch>100</SentencesPerSearch></VLM>")
-        << QStringLiteral(" Spanish") << QStringLiteral(" 100");
+        << QStringLiteral(" Spanish") << QStringLiteral(" 100") << QString();
     QTest::newRow("defaults fill the gaps")
         << QByteArray("<?xml version=\"1.0\"?><VLM><Language>Default</Language>"
                       "<SentencesPerSearch>50</SentencesPerSearch></VLM>")
-        << QStringLiteral(" English") << QStringLiteral(" 50");
+        << QStringLiteral(" English") << QStringLiteral(" 50") << QString();
     QTest::newRow("garbage") << QByteArray("\x01not xml <<<") << QStringLiteral(" English")
-                             << QStringLiteral(" Maximum");
-    QTest::newRow("empty file") << QByteArray("") << QStringLiteral(" English") << QStringLiteral(" Maximum");
+                             << QStringLiteral(" Maximum") << QString();
+    QTest::newRow("empty file") << QByteArray("") << QStringLiteral(" English") << QStringLiteral(" Maximum")
+                                << QString();
+
+    // Files refused before they are parsed name a choice that must not be taken.
+    const QByteArray choice("<Language>Spanish</Language><SentencesPerSearch>100</SentencesPerSearch>");
+    QTest::newRow("refused: larger than 1 MB") << QByteArray("<?xml version=\"1.0\"?><VLM>" + choice +
+                                                             "<!--" + QByteArray(1 << 20, 'x') + "--></VLM>")
+                                               << QStringLiteral(" English") << QStringLiteral(" Maximum")
+                                               << QStringLiteral("it is larger than 1 MB");
+    QTest::newRow("refused: document type declaration")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE VLM [<!ENTITY s \"Spanish\">]><VLM>" + choice +
+                      "</VLM>")
+        << QStringLiteral(" English") << QStringLiteral(" Maximum")
+        << QStringLiteral("it holds a document type declaration, which these files never have");
+    QByteArray attributes;
+    for (int i = 0; i < 17; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("refused: many attributes")
+        << QByteArray("<?xml version=\"1.0\"?><VLM><Language" + attributes +
+                      ">Spanish</Language><SentencesPerSearch>100</SentencesPerSearch></VLM>")
+        << QStringLiteral(" English") << QStringLiteral(" Maximum")
+        << QStringLiteral("it has an element with more than 16 attributes");
 }
 
 void TestMainWindow::startupOptionsFromSettings()
@@ -539,6 +564,7 @@ void TestMainWindow::startupOptionsFromSettings()
     QFETCH(QByteArray, settings);
     QFETCH(QString, language);
     QFETCH(QString, results);
+    QFETCH(QString, logged);
     WindowFixture f(settings);
     auto checked = [](QMenu *menu) {
         QStringList out;
@@ -549,6 +575,19 @@ void TestMainWindow::startupOptionsFromSettings()
     };
     QCOMPARE(checked(f.window->languageMenu()), QStringList{language});
     QCOMPARE(checked(f.window->resultsMenu()), QStringList{results});
+
+    // A refused file is named once in the error log, with why; nothing else is logged.
+    const QString logPath = errorLogPath(f.data.path());
+    if (logged.isEmpty()) {
+        QVERIFY(!QFile::exists(logPath));
+    } else {
+        const QString log = QString::fromLatin1(velmora::test::readAll(logPath));
+        const QString line = QStringLiteral("The settings file \"%1\" was not read: %2")
+                                 .arg(QDir::toNativeSeparators(settingsFilePath(f.data.path())), logged);
+        QCOMPARE(log.count(QStringLiteral("was not read")), 1);
+        QVERIFY2(log.contains(line + QStringLiteral(".\r\ndate: ")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("\r\nSource: Start-up\r\n")), qPrintable(log));
+    }
 
     // What the close button writes reads back as the same choice.
     QVERIFY(f.window->closeWithButton());
