@@ -160,6 +160,15 @@ Gateway::Gateway(GatewayOptions options)
 
     // Every request goes through answer(); no route patterns are matched.
     m_server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        // This handler answers before httplib reads a body, so its payload limit never fires
+        // here: a body larger than any endpoint takes is refused by its declared length, and
+        // the connection closes instead of reading what follows as the next request.
+        if (req.get_header_value<uint64_t>("Content-Length") > kMaxRequestBodyBytes) {
+            res.status = 413;
+            res.set_header("Connection", "close");
+            res.set_content("request body too large", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         const std::string host = req.get_header_value("Host");
         const GatewayReply r = answer(QByteArrayView(req.method.data(), qsizetype(req.method.size())),
                                       QByteArrayView(req.target.data(), qsizetype(req.target.size())),

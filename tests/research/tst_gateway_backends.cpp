@@ -416,7 +416,8 @@ void TestGatewayBackends::bodiesAreLimitedAndSlowClientsDoNotBlock()
     // A body larger than the endpoints can use is refused, not read.
     const std::string big(1024 * 1024, 'x');
     const auto refused = client.Post((prefix + "/GetAppID.asp").c_str(), big, "text/plain");
-    QVERIFY(!refused || refused->status == 413);
+    // The answer may be lost when the gateway closes while the client is still sending.
+    QVERIFY2(!refused || refused->status == 413, refused ? qPrintable(QString::number(refused->status)) : "");
     const auto after = client.Get((prefix + "/").c_str());
     QVERIFY(after);
     QCOMPARE(after->status, 200);
