@@ -61,6 +61,21 @@ QByteArray rawQueryValue(QByteArrayView query, QByteArrayView key)
     return QByteArray();
 }
 
+namespace {
+
+// Folds case and a plain plural ending, so that "bicycles" finds the pages about a bicycle and
+// the other way round: a final "s" goes from words of more than three letters not ending in
+// "ss". The pages and the queries go through the same folding.
+QString foldedWord(const QString &word)
+{
+    QString folded = word.toCaseFolded();
+    if (folded.size() > 3 && folded.endsWith(u's') && !folded.endsWith(QLatin1String("ss")))
+        folded.chop(1);
+    return folded;
+}
+
+} // namespace
+
 QStringList queryWords(const QString &decoded)
 {
     QStringList words;
@@ -69,12 +84,12 @@ QStringList queryWords(const QString &decoded)
         if (c.isLetterOrNumber()) {
             word.append(c);
         } else if (!word.isEmpty()) {
-            words.append(word.toCaseFolded());
+            words.append(foldedWord(word));
             word.clear();
         }
     }
     if (!word.isEmpty())
-        words.append(word.toCaseFolded());
+        words.append(foldedWord(word));
     return words;
 }
 

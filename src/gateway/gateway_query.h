@@ -17,7 +17,7 @@ QString decodeGatewayQuery(QByteArrayView encoded);
 QByteArray rawQueryValue(QByteArrayView query, QByteArrayView key);
 
 // The words of a decoded query: split at everything that is not a letter or a digit ("+"
-// between words included), case-folded, empty pieces dropped.
+// between words included), case-folded, a plain plural "s" dropped, empty pieces dropped.
 QStringList queryWords(const QString &decoded);
 
 } // namespace velmora::gateway

@@ -1,5 +1,5 @@
-#include "gateway/corpus_index.h"
 #include "extract/page_digest.h"
+#include "gateway/corpus_index.h"
 #include "gateway/gateway.h"
 #include "gateway/gateway_query.h"
 #include "research/search_client.h"
@@ -285,11 +285,16 @@ void TestSearchd::demoCorpusYieldsSentences()
         QVERIFY2(keywordInText, qPrintable(name));
     }
 
-    // Each everyday topic finds several pages.
-    for (const char *topic : {"green tea", "bicycle", "compost", "dog training", "bread"}) {
+    // Each everyday topic finds several pages, in the singular or the plural.
+    for (const char *topic : {"green tea", "bicycle", "compost", "dog training", "bread", "bicycles",
+                              "green teas", "dogs", "breads"}) {
         const QStringList hits = corpus.search(queryWords(QString::fromLatin1(topic)), 20);
         QVERIFY2(hits.size() >= 4, topic);
     }
+    // A plural fold that would merge words it should not: "ss" and short words stay.
+    QCOMPARE(queryWords(QStringLiteral("Glass bus Bicycles IS")),
+             QStringList({QStringLiteral("glass"), QStringLiteral("bus"), QStringLiteral("bicycle"),
+                          QStringLiteral("is")}));
 }
 
 void TestSearchd::commandLine()
