@@ -41,11 +41,13 @@ for t in "${targets[@]}"; do
     seeds+=("$work/pages")
   fi
   log="$work/run.log"
+  # Findings are the artifacts this run wrote; those of earlier runs stay for reference.
+  touch "$work/.run-start"
   ./build-fuzz/fuzz/"$t" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=512 -max_len=262144 \
     -artifact_prefix="$work/artifacts/" -print_final_stats=1 "${seeds[@]}" >"$log" 2>&1
   rc=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  findings=$(ls "$work/artifacts" 2>/dev/null | tr '\n' ' ')
+  findings=$(find "$work/artifacts" -type f -newer "$work/.run-start" -printf '%f ' 2>/dev/null)
   printf '%-26s %12s %8s %s\n' "$t" "${execs:-?}" "$seconds" "${findings:-none}"
   if [ $rc -ne 0 ]; then
     status=1
