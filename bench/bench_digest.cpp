@@ -2,6 +2,8 @@
 // Usage: bench_digest [CORPUS_WEB_FOLDER]   (default ../shared/corpus/web)
 // Times are this thread's CPU time (wall-clock figures are printed beside them).
 
+#include "bench_memory.h"
+
 #include "extract/page_decoder.h"
 #include "extract/page_digest.h"
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 using namespace velmora;
+using velmora::bench::peakMegabytes;
 
 namespace {
 
@@ -36,18 +39,6 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 // 199,999 characters with 4,000 tags and 1,500 sentences.

@@ -4,6 +4,8 @@
 //
 //     bench_hostile [scale]     (scale multiplies every size; default 1)
 
+#include "bench_memory.h"
+
 #include "extract/harvest.h"
 #include "extract/html_cleaner.h"
 #include "extract/page_digest.h"
@@ -20,6 +22,8 @@
 #include <functional>
 
 using namespace velmora;
+using velmora::bench::peakMegabytes;
+using velmora::bench::resetPeak;
 
 namespace {
 
@@ -31,26 +35,6 @@ QString nameFor(int i)
         i /= 26;
     } while (i > 0);
     return name;
-}
-
-// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 struct Generator
