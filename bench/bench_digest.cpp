@@ -1,6 +1,12 @@
 // Digest speed and memory: every page of a corpus folder and one generated worst-case page.
 // Usage: bench_digest [CORPUS_WEB_FOLDER]   (default ../shared/corpus/web)
 // Times are this thread's CPU time (wall-clock figures are printed beside them).
+//
+// Where libxml2 was found at build time, its HTML parser reads the same pages as a peer, from
+// the page's bytes as a download brings them: each page parsed into a tree and its text nodes
+// collected (what lxml does), and, as fast as libxml2 can go, the same parse as a stream of
+// events keeping only the text. The digest is timed the same way beside them (decoding the bytes
+// included), and each prints its peak memory from a fresh start of the peak.
 
 #include "bench_memory.h"
 
@@ -13,13 +19,21 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#ifdef VELMORA_BENCH_LIBXML2
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 using namespace velmora;
 using velmora::bench::peakMegabytes;
+using velmora::bench::resetPeak;
 
 namespace {
 
@@ -110,6 +124,132 @@ QString findCorpus(const QStringList &args)
     return candidates.first();
 }
 
+// Throughput of work(page) over every page, three rounds, in this thread's CPU time.
+struct Throughput
+{
+    double mbps = 0;
+    double wallMbps = 0;
+    double medianMs = 0; // of each page's median round
+};
+
+template <typename Work> Throughput throughputOf(const std::vector<QByteArray> &pages, Work work)
+{
+    const int rounds = 3;
+    double bytes = 0;
+    double totalMs = 0;
+    double totalWallMs = 0;
+    std::vector<std::vector<double>> perPage(pages.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = threadCpuMs();
+            work(pages[i]);
+            const double ms = threadCpuMs() - cpu;
+            perPage[i].push_back(ms);
+            totalMs += ms;
+            totalWallMs += timer.nsecsElapsed() / 1e6;
+            bytes += double(pages[i].size());
+        }
+    }
+    std::vector<double> medians;
+    for (const auto &times : perPage)
+        medians.push_back(medianOf(times));
+    return {bytes / 1e6 / (totalMs / 1000.0), bytes / 1e6 / (totalWallMs / 1000.0), medianOf(medians)};
+}
+
+#ifdef VELMORA_BENCH_LIBXML2
+constexpr int kLibxmlOptions =
+    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_COMPACT;
+
+void ignoreMessage(void *, const char *, ...) {}
+
+// The text nodes under `node`, in document order, appended to `out`.
+void collectText(xmlNode *node, std::string &out)
+{
+    for (; node; node = node->next) {
+        if (node->type == XML_TEXT_NODE && node->content)
+            out += reinterpret_cast<const char *>(node->content);
+        if (node->children)
+            collectText(node->children, out);
+    }
+}
+
+size_t libxmlTreeText(const QByteArray &page)
+{
+    htmlDocPtr doc = htmlReadMemory(page.constData(), int(page.size()), nullptr, nullptr, kLibxmlOptions);
+    std::string text;
+    if (doc) {
+        collectText(xmlDocGetRootElement(doc), text);
+        xmlFreeDoc(doc);
+    }
+    return text.size();
+}
+
+void keepCharacters(void *user, const xmlChar *chars, int len)
+{
+    static_cast<std::string *>(user)->append(reinterpret_cast<const char *>(chars), size_t(len));
+}
+
+void skipCharacters(void *, const xmlChar *, int) {}
+
+size_t libxmlStreamText(const QByteArray &page)
+{
+    htmlSAXHandler handler{};
+    handler.characters = keepCharacters;
+    handler.ignorableWhitespace = keepCharacters;
+    handler.cdataBlock = skipCharacters; // script and style bodies, which the tree keeps apart too
+    std::string text;
+    htmlParserCtxtPtr ctxt =
+        htmlCreatePushParserCtxt(&handler, &text, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
+    if (!ctxt)
+        return 0;
+    htmlCtxtUseOptions(ctxt, kLibxmlOptions);
+    htmlParseChunk(ctxt, page.constData(), int(page.size()), 1);
+    htmlFreeParserCtxt(ctxt);
+    return text.size();
+}
+#endif
+
+// The digest beside libxml2's HTML parser, each from the page's bytes.
+void comparePeers(const std::vector<QByteArray> &pages)
+{
+    resetPeak();
+    const Throughput ours = throughputOf(pages, [](const QByteArray &page) {
+        const PageDigestResult r = digestForStore(decodePage(page));
+        (void)r;
+    });
+    const double ourPeak = peakMegabytes();
+    std::printf("peers, from the bytes: digest %.1f MB/s, median %.2f ms per page (wall clock %.1f MB/s), "
+                "peak memory %.1f MB\n",
+                ours.mbps, ours.medianMs, ours.wallMbps, ourPeak);
+#ifdef VELMORA_BENCH_LIBXML2
+    xmlInitParser();
+    // Pages whose bytes fail to convert are read as far as they go, without a message.
+    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
+    struct Peer
+    {
+        const char *name;
+        size_t (*work)(const QByteArray &);
+    };
+    for (const Peer &peer :
+         {Peer{"libxml2-tree", libxmlTreeText}, Peer{"libxml2-stream", libxmlStreamText}}) {
+        resetPeak();
+        const Throughput theirs = throughputOf(pages, [&](const QByteArray &page) { (void)peer.work(page); });
+        const double peak = peakMegabytes();
+        std::printf("  %-15s %.1f MB/s, median %.2f ms per page (wall clock %.1f MB/s), peak memory %.1f MB; "
+                    "digest %.2fx its throughput\n",
+                    peer.name, theirs.mbps, theirs.medianMs, theirs.wallMbps, peak, ours.mbps / theirs.mbps);
+        std::printf(
+            "peer-corpus name=%s mbps=%.1f digest_mbps=%.1f ratio=%.2f peak_mb=%.1f digest_peak_mb=%.1f\n",
+            peer.name, theirs.mbps, ours.mbps, ours.mbps / theirs.mbps, peak, ourPeak);
+    }
+    xmlCleanupParser();
+#else
+    std::printf("  libxml2 was not found at build time (libxml2-dev): no peer measured\n");
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -183,5 +323,6 @@ int main(int argc, char *argv[])
     std::printf("peak memory: %.1f MB\n", peak);
     std::printf("digest-corpus pages=%zu mb=%.2f mbps=%.1f median_ms=%.2f peak_mb=%.1f\n", pages.size(), mb,
                 mbps, median, peak);
+    comparePeers(pages);
     return 0;
 }

@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev man-db
   libreoffice-writer-nogui
+  libxml2-dev
 )
 
 missing=()
