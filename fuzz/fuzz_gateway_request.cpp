@@ -9,7 +9,8 @@ class EchoBackend : public velmora::gateway::SearchBackend
 {
 public:
     QString name() const override { return QStringLiteral("echo"); }
-    velmora::gateway::SearchAnswer search(const QString &query, int count, const QString &pageBase) override
+    velmora::gateway::SearchAnswer search(const QString &query, int count, const QString &pageBase,
+                                          const velmora::StopFlag *) override
     {
         velmora::gateway::SearchAnswer answer;
         answer.ok = !query.startsWith(u'!');

@@ -1,14 +1,13 @@
 // The desktop program: one window per user; a second start brings that window to the front.
-// The window hosts its own search gateway for as long as it runs, unless services.ini names
-// search endpoints of its own.
+// The window calls its built-in search gateway in process, unless services.ini names search
+// endpoints of its own; it listens on no network socket.
 
 #include "main_window.h"
 #include "pictures.h"
 #include "widget_prompts.h"
 
-#include "gateway/hosted_gateway.h"
+#include "gateway/builtin_gateway.h"
 #include "shell/app_paths.h"
-#include "shell/error_log.h"
 #include "shell/process_tuning.h"
 #include "shell/program_arguments.h"
 #include "shell/single_instance.h"
@@ -105,23 +104,15 @@ int main(int argc, char *argv[])
     icon.addPixmap(velmora::loadPicture(QStringLiteral("velmora-256.png")));
     QApplication::setWindowIcon(icon);
 
-    // The gateway outlives the window, whose run may still be ending when the window goes.
-    std::unique_ptr<velmora::gateway::HostedGateway> gateway;
-    if (!velmora::gateway::servicesIniNamesEndpoints()) {
-        gateway = std::make_unique<velmora::gateway::HostedGateway>();
-        QString error;
-        if (!gateway->start(choice, &error)) {
-            const QString line = QStringLiteral("velmora: the search gateway did not start: %1").arg(error);
-            QTextStream(stderr) << line << "\n";
-            velmora::WriteLogEntry(line, QStringLiteral("Start-up"), velmora::applicationDataFolder());
-        }
-    }
+    std::shared_ptr<velmora::gateway::BuiltinGateway> gateway;
+    if (!velmora::gateway::servicesIniNamesEndpoints())
+        gateway = std::make_shared<velmora::gateway::BuiltinGateway>(choice);
 
     velmora::Workspace workspace;
     velmora::WidgetPrompts prompts;
     velmora::MainWindow window(workspace, prompts, velmora::applicationDataFolder());
     prompts.setParent(&window);
-    window.setHostedGateway(gateway.get(), choice);
+    window.setBuiltinGateway(gateway, choice);
 
     QObject::connect(&instance, &velmora::SingleInstance::activateRequested, &window,
                      &velmora::MainWindow::activateFromOtherInstance);

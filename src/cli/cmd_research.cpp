@@ -3,7 +3,7 @@
 #include "cli/interrupt_guard.h"
 #include "cli/json_output.h"
 
-#include "gateway/hosted_gateway.h"
+#include "gateway/builtin_gateway.h"
 #include "research/research_run.h"
 #include "shell/service_settings.h"
 #include "shell/user_prompts.h"
@@ -157,8 +157,8 @@ int runResearch(const QStringList &args)
         return usageError(QStringLiteral("--backend takes demo, wikipedia or searxng"));
 
     // With none of --gateway, --services and --backend, services.ini decides: the endpoints it
-    // names, or else the built-in gateway with its [Search] choice.
-    gateway::HostedGateway hosted;
+    // names, or else the built-in gateway with its [Search] choice, called in process.
+    std::shared_ptr<gateway::BuiltinGateway> builtin;
     ServiceSettings services;
     if (!parser.isSet(gatewayOption) && !parser.isSet(servicesOption) &&
         (searchOptions || !gateway::servicesIniNamesEndpoints())) {
@@ -176,15 +176,10 @@ int runResearch(const QStringList &args)
             printFailure(QStringLiteral("the search service cannot be used: ") + problem);
             return 1;
         }
-        QString error;
-        if (!hosted.start(choice, &error)) {
-            printFailure(error);
-            return 1;
-        }
-        hosted.setHeadingLanguage(headingLanguageName(options.language));
-        const QString blockedDomain = ServiceSettings::load().blockedDomain;
-        services = hosted.services();
-        services.blockedDomain = blockedDomain;
+        builtin = std::make_shared<gateway::BuiltinGateway>(choice);
+        builtin->setHeadingLanguage(headingLanguageName(options.language));
+        // Only the blocked domain of services.ini applies; its endpoints are not used.
+        services = ServiceSettings::load();
     } else if (parser.isSet(gatewayOption)) {
         const QUrl gateway(parser.value(gatewayOption), QUrl::StrictMode);
         const QString scheme = gateway.scheme().toLower();
@@ -217,6 +212,7 @@ int runResearch(const QStringList &args)
     StderrPrompts prompts;
     ResearchRun run(workspace, prompts, dataFolder.path());
     run.setServices(services);
+    run.setSearchGateway(builtin);
     run.setJobs(jobs);
     // Stops, a passed time limit and pages that could not be stored: one line each on stderr.
     run.setReportSink([](const QString &line) { printFailure(line); });
@@ -235,10 +231,9 @@ int runResearch(const QStringList &args)
         return 1;
     }
     // The built-in gateway answers a failed search with an error, which the run reads as an
-    // answer without addresses; the gateway knows why.
-    const QString backendFailure = outcome.resultUrlCount == 0 ? hosted.lastFailure() : QString();
-    if (!backendFailure.isEmpty()) {
-        printFailure(QStringLiteral("the search service did not answer: ") + backendFailure);
+    // answer without addresses, and the back end's reason.
+    if (!outcome.searchFailure.isEmpty()) {
+        printFailure(QStringLiteral("the search service did not answer: ") + outcome.searchFailure);
         return 1;
     }
     if (outcome.searchUnanswered) {

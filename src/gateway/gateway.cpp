@@ -51,13 +51,6 @@ GatewayReply notFound()
     return reply(404, QStringLiteral("Not found\n"));
 }
 
-QString errorXml(const QString &message)
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Message>%1</Message></Error>\n")
-        .arg(xmlEscape(withoutControlCharacters(message)));
-}
-
 // The Host header as the client sent it, when it is a plain host[:port]; anything else gives
 // the gateway's own loopback address.
 QString pageBaseFor(QByteArrayView host, int port, const QByteArray &prefix)
@@ -75,50 +68,6 @@ QString pageBaseFor(QByteArrayView host, int port, const QByteArray &prefix)
 }
 
 } // namespace
-
-QString xmlEscape(const QString &text)
-{
-    QString out = text.toHtmlEscaped();
-    out.replace(u'\'', QStringLiteral("&apos;"));
-    return out;
-}
-
-QString primaryXml(const QString &query, const QStringList &urls)
-{
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<ysearchresponse responsecode=\"200\">\n");
-    xml += QStringLiteral("<resultset_web count=\"%1\" start=\"0\" totalhits=\"%1\" deephits=\"%1\">\n")
-               .arg(urls.size());
-    const QString title = xmlEscape(withoutControlCharacters(query));
-    for (const QString &url : urls) {
-        xml += QStringLiteral("<result><abstract>%1</abstract><title>%1</title><url>%2</url></result>\n")
-                   .arg(title, xmlEscape(withoutControlCharacters(url)));
-    }
-    xml += QStringLiteral("</resultset_web>\n</ysearchresponse>\n");
-    return xml;
-}
-
-QString fallbackXml(const QString &query, const QStringList &urls)
-{
-    const QString title = xmlEscape(withoutControlCharacters(query));
-    QString xml = QStringLiteral(
-                      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-                      "<SearchResponse xmlns=\"http://schemas.microsoft.com/LiveSearch/2008/04/XML/element\" "
-                      "Version=\"2.0\">"
-                      "<Query><SearchTerms>%1</SearchTerms></Query>"
-                      "<web:Web xmlns:web=\"http://schemas.microsoft.com/LiveSearch/2008/04/XML/web\">"
-                      "<web:Total>%2</web:Total><web:Offset>0</web:Offset><web:Results>\n")
-                      .arg(title)
-                      .arg(urls.size());
-    for (const QString &url : urls) {
-        const QString u = xmlEscape(withoutControlCharacters(url));
-        xml += QStringLiteral("<web:WebResult><web:Title>%1</web:Title><web:Url>%2</web:Url>"
-                              "<web:CacheUrl>%2</web:CacheUrl></web:WebResult>\n")
-                   .arg(title, u);
-    }
-    xml += QStringLiteral("</web:Results></web:Web></SearchResponse>\n");
-    return xml;
-}
 
 QString randomPathPrefix()
 {
@@ -310,7 +259,7 @@ bool Gateway::results(const QString &query, int count, const QString &pageBase, 
                       QString *failure) const
 {
     const std::shared_ptr<SearchBackend> backend = this->backend();
-    SearchAnswer a = backend ? backend->search(query, count, pageBase)
+    SearchAnswer a = backend ? backend->search(query, count, pageBase, nullptr)
                              : SearchAnswer::failed(QStringLiteral("no search back end is set up"));
     {
         QMutexLocker lock(&m_mutex);

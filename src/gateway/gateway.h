@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gateway/search_answers.h"
 #include "gateway/search_backend.h"
 
 #include <QByteArray>
@@ -115,13 +116,5 @@ private:
 
 // A fresh random path prefix: "/" and 32 hexadecimal digits (128 bits).
 QString randomPathPrefix();
-
-// The result answers in the forms the search client reads (addresses XML-escaped, control
-// characters dropped).
-QString primaryXml(const QString &query, const QStringList &urls);
-QString fallbackXml(const QString &query, const QStringList &urls);
-
-// Escapes &, <, > and quotes for XML text.
-QString xmlEscape(const QString &text);
 
 } // namespace velmora::gateway

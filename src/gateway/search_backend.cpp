@@ -16,7 +16,7 @@ QByteArray backendUserAgent()
            QByteArrayLiteral("desktop article-writing assistant)");
 }
 
-JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs)
+JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs, const StopFlag *stop)
 {
     JsonFetch fetch;
     HttpOptions options;
@@ -24,10 +24,14 @@ JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs)
     options.totalTimeoutMs = timeoutMs;
     options.maxBytes = kBackendMaxAnswerBytes;
     options.userAgent = backendUserAgent();
+    options.stop = stop;
     const HttpResult answer = httpRequest("GET", url, options);
     fetch.status = answer.status;
     if (!answer.ok) {
-        if (answer.status == 0)
+        fetch.stopped = answer.stopped;
+        if (answer.stopped)
+            fetch.failure = QStringLiteral("the search of %1 was stopped").arg(service);
+        else if (answer.status == 0)
             fetch.failure = QStringLiteral("no network: %1 could not be reached (%2)")
                                 .arg(service, answer.error);
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/http_request.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -19,6 +21,9 @@ struct SearchAnswer
     bool ok = false;  // the back end answered (no results is still an answer)
     QStringList urls; // result addresses, best first
     QString failure;  // why the back end failed (one line for users and the error log)
+    bool stopped = false; // the stop flag ended the back end's request
+    // The folder of the pages named by file:// address (the demo pages); empty for web pages.
+    QString pageFolder;
 
     static SearchAnswer failed(const QString &why)
     {
@@ -39,9 +44,14 @@ public:
     virtual QString name() const = 0;
 
     // At most count addresses for query (plain words, blanks between them). pageBase is the
-    // gateway's own address ("http://127.0.0.1:8765/<prefix>") for back ends whose pages the
-    // gateway serves itself.
-    virtual SearchAnswer search(const QString &query, int count, const QString &pageBase) = 0;
+    // address of a gateway served over HTTP ("http://127.0.0.1:8765/<prefix>"), for back ends
+    // whose pages that gateway serves itself; empty in process, where such pages are named by
+    // their files' file:// addresses. stop, when given, aborts the back end's request.
+    virtual SearchAnswer search(const QString &query, int count, const QString &pageBase,
+                                const StopFlag *stop) = 0;
+
+    // The address of the service this back end asks; empty for one that asks none.
+    virtual QUrl serviceUrl() const { return QUrl(); }
 
     // A page the gateway serves under <pageBase>/pages/<name>; null when there is none.
     virtual const CorpusPage *page(const QString &name) const
@@ -70,8 +80,11 @@ struct JsonFetch
     QJsonObject json;      // the answer, when ok
     QByteArray retryAfter; // the Retry-After header, as sent
     QString failure;
+    bool stopped = false; // the stop flag aborted the request
 };
-JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs = kBackendTimeoutMs);
+// stop, when given, aborts the request (ok false, stopped true).
+JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs = kBackendTimeoutMs,
+                    const StopFlag *stop = nullptr);
 
 // Seconds a Retry-After value asks for (delay seconds or an HTTP date); -1 when absent or
 // unreadable. now is the current time (for dates).

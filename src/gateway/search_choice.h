@@ -30,7 +30,7 @@ struct SearchChoice
 };
 
 // True when [Services] of iniPath (empty: the default services.ini) names at least one of the
-// three search endpoints: then those are used and no gateway is hosted.
+// three search endpoints: then those are used and the built-in gateway is not.
 bool servicesIniNamesEndpoints(const QString &iniPath = {});
 
 } // namespace velmora::gateway

@@ -21,11 +21,16 @@ QUrl SearxngBackend::requestUrl(const QString &query) const
     return url;
 }
 
-SearchAnswer SearxngBackend::search(const QString &query, int count, const QString &)
+SearchAnswer SearxngBackend::search(const QString &query, int count, const QString &, const StopFlag *stop)
 {
     const QString service = QStringLiteral("the SearXNG instance at %1").arg(m_base.host());
-    const JsonFetch fetch = fetchJson(requestUrl(query), service, m_timeoutMs);
+    const JsonFetch fetch = fetchJson(requestUrl(query), service, m_timeoutMs, stop);
     if (!fetch.ok) {
+        if (fetch.stopped) {
+            SearchAnswer stopped = SearchAnswer::failed(fetch.failure);
+            stopped.stopped = true;
+            return stopped;
+        }
         if (fetch.status == 403)
             return SearchAnswer::failed(
                 QStringLiteral("%1 refused the search (HTTP 403): its JSON output is turned off "

@@ -12,7 +12,9 @@ public:
     explicit SearxngBackend(QUrl base, int timeoutMs = kBackendTimeoutMs);
 
     QString name() const override { return QStringLiteral("searxng"); }
-    SearchAnswer search(const QString &query, int count, const QString &pageBase) override;
+    SearchAnswer search(const QString &query, int count, const QString &pageBase,
+                        const StopFlag *stop) override;
+    QUrl serviceUrl() const override { return m_base; }
 
     // The request address for a query.
     QUrl requestUrl(const QString &query) const;

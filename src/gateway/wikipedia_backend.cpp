@@ -24,10 +24,14 @@ QUrl wikipediaApiFor(const QString &edition)
     return QUrl(QStringLiteral("https://%1.wikipedia.org/w/api.php").arg(code));
 }
 
-WikipediaBackend::WikipediaBackend(QUrl api, int timeoutMs)
-    : m_api(std::move(api)), m_timeoutMs(timeoutMs),
-      m_sleep([](int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); })
+WikipediaBackend::WikipediaBackend(QUrl api, int timeoutMs) : m_api(std::move(api)), m_timeoutMs(timeoutMs) {}
+
+// Waits out a short Retry-After, looking for a stop now and then.
+static void pause(int seconds, const StopFlag *stop)
 {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until && !(stop && stop->isStopped()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 QUrl WikipediaBackend::requestUrl(const QString &query, int count) const
@@ -49,7 +53,7 @@ QUrl WikipediaBackend::requestUrl(const QString &query, int count) const
     return url;
 }
 
-SearchAnswer WikipediaBackend::search(const QString &query, int count, const QString &)
+SearchAnswer WikipediaBackend::search(const QString &query, int count, const QString &, const StopFlag *stop)
 {
     const QString service = m_api.host().endsWith(QLatin1String(".wikipedia.org"))
                                 ? QStringLiteral("Wikipedia (%1)").arg(m_api.host())
@@ -75,12 +79,15 @@ SearchAnswer WikipediaBackend::search(const QString &query, int count, const QSt
 
     JsonFetch fetch;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        fetch = fetchJson(requestUrl(query, count), service, m_timeoutMs);
+        fetch = fetchJson(requestUrl(query, count), service, m_timeoutMs, stop);
         if (fetch.ok || fetch.status != 429)
             break;
         const qint64 wait = retryAfterSeconds(fetch.retryAfter, QDateTime::currentDateTimeUtc());
         if (attempt == 0 && wait >= 0 && wait <= kMaxRetryWaitSeconds) {
-            m_sleep(int(wait));
+            if (m_sleep)
+                m_sleep(int(wait));
+            else
+                pause(int(wait), stop);
             continue;
         }
         // Too long a wait, no usable Retry-After or a second refusal: remember when to ask again.
@@ -89,8 +96,11 @@ SearchAnswer WikipediaBackend::search(const QString &query, int count, const QSt
         m_backoffUntil = std::max(m_backoffUntil, Clock::now() + std::chrono::seconds(backoff));
         return SearchAnswer::failed(waitingFailure(backoff));
     }
-    if (!fetch.ok)
-        return SearchAnswer::failed(fetch.failure);
+    if (!fetch.ok) {
+        SearchAnswer failed = SearchAnswer::failed(fetch.failure);
+        failed.stopped = fetch.stopped;
+        return failed;
+    }
 
     const QJsonObject &json = fetch.json;
     if (json.contains(QStringLiteral("error"))) {

@@ -23,12 +23,15 @@ public:
     explicit WikipediaBackend(QUrl api, int timeoutMs = kBackendTimeoutMs);
 
     QString name() const override { return QStringLiteral("wikipedia"); }
-    SearchAnswer search(const QString &query, int count, const QString &pageBase) override;
+    SearchAnswer search(const QString &query, int count, const QString &pageBase,
+                        const StopFlag *stop) override;
+    QUrl serviceUrl() const override { return m_api; }
 
     QUrl requestUrl(const QString &query, int count) const;
     QUrl api() const { return m_api; }
 
-    // The pause before the one retry (tests replace it to run fast).
+    // The pause before the one retry (tests replace it to run fast). The default sleeper ends
+    // early when the search is stopped.
     void setSleeper(std::function<void(int seconds)> sleeper) { m_sleep = std::move(sleeper); }
 
     static constexpr int kMaxRetryWaitSeconds = 5;

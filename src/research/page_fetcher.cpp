@@ -4,8 +4,10 @@
 #include "extract/page_digest.h"
 #include "extract/page_store.h"
 #include "research/search_client.h"
+#include "shell/bounded_file.h"
 #include "shell/logging.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -36,6 +38,8 @@ const char *outcomeName(PageOutcome outcome)
         return "could not be written";
     case PageOutcome::Stopped:
         return "stopped";
+    case PageOutcome::Refused:
+        return "refused";
     }
     return "?";
 }
@@ -80,11 +84,55 @@ QString repairResultUrl(const QString &url)
     return collapseAmpEntities(url);
 }
 
-bool downloadPageText(const QString &url, QString *text, const FetchOptions &options, bool *stopped)
+namespace {
+
+// Reads a page named by file:// address: only a regular file inside folder.
+bool readPageFile(const QUrl &url, const QString &folder, qint64 maxBytes, QByteArray *bytes,
+                  DownloadFailure *failure)
 {
-    const HttpResult result = httpRequest("GET", QUrl(url, QUrl::TolerantMode), options.http);
-    if (stopped)
-        *stopped = result.stopped;
+    const auto refuse = [&](const QString &why) {
+        if (failure) {
+            failure->refused = true;
+            failure->why = url.toString(QUrl::FullyEncoded).left(120) + QStringLiteral(" refused: ") + why;
+        }
+        return false;
+    };
+    const QString root = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty() || !url.isLocalFile() || !url.host().isEmpty())
+        return refuse(QStringLiteral("not an http or https address"));
+    const QFileInfo file(url.toLocalFile());
+    const QString path = file.canonicalFilePath();
+    if (path.isEmpty() || !path.startsWith(root + u'/'))
+        return refuse(QStringLiteral("not a page of the search service's folder"));
+    // A regular file only: a pipe or a device would block or never end.
+    if (!QFileInfo(path).isFile())
+        return refuse(QStringLiteral("not a regular file"));
+    std::optional<QByteArray> content = readFileCapped(path, maxBytes);
+    if (!content)
+        return false;
+    *bytes = std::move(*content);
+    return true;
+}
+
+} // namespace
+
+bool downloadPageText(const QString &url, QString *text, const FetchOptions &options, DownloadFailure *failure)
+{
+    const QUrl address(url, QUrl::TolerantMode);
+    if (address.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
+        QByteArray bytes;
+        if (!readPageFile(address, options.pageFolder, options.http.maxBytes, &bytes, failure))
+            return false;
+        if (text)
+            *text = decodePage(bytes, QString());
+        return true;
+    }
+    const HttpResult result = httpRequest("GET", address, options.http);
+    if (failure) {
+        failure->stopped = result.stopped;
+        failure->refused = result.refused;
+        failure->why = result.refused ? result.error : QString();
+    }
     // An error page (4xx, 5xx) is not the result page: nothing of it is kept.
     if (!result.ok || result.status >= 400)
         return false;
@@ -94,19 +142,19 @@ bool downloadPageText(const QString &url, QString *text, const FetchOptions &opt
 }
 
 PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, FetchProgress &progress,
-                  const FetchOptions &options, QString *storeError)
+                  const FetchOptions &options, QString *why)
 {
     PageOutcome outcome = PageOutcome::Failed;
     try {
         QString page;
-        bool stopped = false;
-        if (downloadPageText(repairResultUrl(URL), &page, options, &stopped)) {
+        DownloadFailure failure;
+        if (downloadPageText(repairResultUrl(URL), &page, options, &failure)) {
             const PageDigestResult digest = digestForStore(page);
             page = QString();
             switch (digest.outcome) {
             case PageDigestResult::Outcome::Store:
                 outcome = SavePageXML(pageFolder, pageIndex, digest.parts.keywordPart, digest.parts.bodyPart,
-                                      storeError)
+                                      why)
                               ? PageOutcome::Stored
                               : PageOutcome::Unwritable;
                 break;
@@ -118,8 +166,12 @@ PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, 
                 outcome = PageOutcome::Failed;
                 break;
             }
-        } else if (stopped) {
+        } else if (failure.stopped) {
             outcome = PageOutcome::Stopped;
+        } else if (failure.refused) {
+            outcome = PageOutcome::Refused;
+            if (why)
+                *why = failure.why;
         }
     } catch (const std::exception &e) {
         qCDebug(lcFetch, "page %d: %s", pageIndex, e.what());
@@ -128,10 +180,10 @@ PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, 
         qCDebug(lcFetch, "page %d: an unknown exception", pageIndex);
         outcome = PageOutcome::Failed;
     }
-    if (outcome == PageOutcome::Unwritable && storeError)
+    if ((outcome == PageOutcome::Unwritable || outcome == PageOutcome::Refused) && why)
         qCDebug(lcFetch).noquote() << "page" << pageIndex << URL
                                    << QString::fromLatin1(outcomeName(outcome)) + QLatin1String(": ") +
-                                          *storeError;
+                                          *why;
     else
         qCDebug(lcFetch).noquote() << "page" << pageIndex << URL << outcomeName(outcome);
     progress.pageProcessed();
@@ -232,8 +284,8 @@ private:
 
 // Counts a page's outcome. Of the pages that could not be stored, the reason given is that of
 // the lowest page number, whatever order the downloads ended in.
-void count(FetchSummary &summary, int page, int &firstUnwritable, PageOutcome outcome,
-           const QString &storeError)
+void count(FetchSummary &summary, int page, int &firstUnwritable, int &firstRefused, PageOutcome outcome,
+           const QString &why)
 {
     switch (outcome) {
     case PageOutcome::Stored:
@@ -248,11 +300,17 @@ void count(FetchSummary &summary, int page, int &firstUnwritable, PageOutcome ou
     case PageOutcome::Unwritable:
         if (summary.unwritable++ == 0 || page < firstUnwritable) {
             firstUnwritable = page;
-            summary.unwritableWhy = storeError;
+            summary.unwritableWhy = why;
         }
         break;
     case PageOutcome::Stopped:
         ++summary.notFetched;
+        break;
+    case PageOutcome::Refused:
+        if (summary.refused++ == 0 || page < firstRefused) {
+            firstRefused = page;
+            summary.refusedWhy = why;
+        }
         break;
     }
 }
@@ -277,13 +335,13 @@ FetchSummary fetchResultPages(const QStringList &resultUrls, const QString &bloc
     FetchSummary summary;
     std::mutex summaryMutex;
     int firstUnwritable = 0;
+    int firstRefused = 0;
     const StopFlag *stop = options.http.stop;
     const auto fetch = [&](int n) {
-        QString storeError;
-        const PageOutcome outcome =
-            Start(resultUrls.at(n - 1), n, pageFolder, progress, options, &storeError);
+        QString why;
+        const PageOutcome outcome = Start(resultUrls.at(n - 1), n, pageFolder, progress, options, &why);
         std::lock_guard lock(summaryMutex);
-        count(summary, n, firstUnwritable, outcome, storeError);
+        count(summary, n, firstUnwritable, firstRefused, outcome, why);
     };
 
     const int workers = qMin<int>(qMax(jobs, 1), int(pages.size()));

@@ -56,18 +56,31 @@ inline constexpr int kProgressFastIntervalMs = 80;
 // 200000-character digest limit anyway).
 struct FetchOptions
 {
-    HttpOptions http;
+    HttpOptions http; // http.reach: how far result addresses and their redirects may lead
+    // The folder whose pages may be named by file:// address (the demo pages of the built-in
+    // search); empty: no file:// address is read.
+    QString pageFolder;
 };
 
 // Replaces the first "&amp;" by "&" as long as one is left.
 QString repairResultUrl(const QString &url);
 
+// Why a download failed, for the pages a run reports.
+struct DownloadFailure
+{
+    bool stopped = false; // a stop was the cause
+    bool refused = false; // the address or a redirect lies beyond the reach of options.http
+    QString why;          // the reason for a refusal
+};
+
 // Downloads a page and decodes it with decodePage (BOM, HTTP charset, meta charset, UTF-8,
-// Windows-1252). Returns false when the download failed (network error, time-out, too many or
-// unsafe redirects, too large, broken compression, or an HTTP error status); stopped, when
-// given, then tells whether a stop was the cause.
+// Windows-1252). A file:// address is read only when it names a regular file inside
+// options.pageFolder (symbolic links resolved), as a download of the same size limit; any other
+// is refused. Returns false when the download failed (network error, time-out, too many or
+// unsafe redirects, too large, broken compression, an HTTP error status, or a refusal);
+// failure, when given, then tells a stop or a refusal from the rest.
 bool downloadPageText(const QString &url, QString *text, const FetchOptions &options = {},
-                      bool *stopped = nullptr);
+                      DownloadFailure *failure = nullptr);
 
 // What happened to one page.
 enum class PageOutcome {
@@ -76,15 +89,16 @@ enum class PageOutcome {
     Failed,     // download or digest failed
     Unwritable, // the page file could not be written (folder not creatable, disk full...)
     Stopped,    // the download was not made or was cut short by FetchOptions::http.stop
+    Refused,    // the address or a redirect led beyond FetchOptions::http.reach
 };
 
 // The page step for one result URL: repairs the URL, downloads it, digests it (page limit,
 // 30-character threshold, marker cut) and stores the parts with SavePageXML as page
 // pageIndex in pageFolder; then, whatever happened, progress.pageProcessed(). Blocking;
-// callable from any thread. Never throws. storeError, when given, receives why the page file
-// could not be written (PageOutcome::Unwritable).
+// callable from any thread. Never throws. why, when given, receives why the page file could
+// not be written (PageOutcome::Unwritable) or the address was refused (PageOutcome::Refused).
 PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, FetchProgress &progress,
-                  const FetchOptions &options = {}, QString *storeError = nullptr);
+                  const FetchOptions &options = {}, QString *why = nullptr);
 
 // What the page loop did.
 struct FetchSummary
@@ -95,6 +109,8 @@ struct FetchSummary
     int unwritable = 0;    // pages whose page file could not be written
     QString unwritableWhy; // why, for the first of them
     int notFetched = 0;    // pages skipped or cut short because the run was stopped
+    int refused = 0;       // pages whose address or redirect was refused (FetchOptions::http.reach)
+    QString refusedWhy;    // why, for the first of them
 };
 
 // The page loop: sets progress's ResultUrlCount to resultUrls.size(), then calls Start for

@@ -35,6 +35,11 @@ QString buildSearchQuery(const QString &keywordText)
     return query;
 }
 
+QString searchWords(const QString &keywordText)
+{
+    return keywordText.split(QChar(u' '), Qt::SkipEmptyParts).join(QChar(u' '));
+}
+
 QString normaliseCandidate(const QString &record)
 {
     QString text = record;

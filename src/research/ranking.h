@@ -16,6 +16,10 @@ QString ReplaceInvalidCharacterFromSearchTextBox(const QString &text);
 // "+" (so runs of blanks give runs of "+", and a leading blank a leading "+").
 QString buildSearchQuery(const QString &keywordText);
 
+// The words a built-in search gets: the keyword box text split at blanks, empty pieces
+// dropped, joined with one blank. Nothing else changes ("C++", "Gdańsk" stay as typed).
+QString searchWords(const QString &keywordText);
+
 // Rewrites one sentence record as the list shows it: inner dots become blanks and the record
 // ends in exactly one "."; brackets, braces, angle brackets and "*" become blanks; "--" runs
 // collapse to "-"; runs of blanks collapse to one blank.

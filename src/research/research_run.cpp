@@ -63,6 +63,7 @@ struct ResearchRun::Job
     QString keywordText;   // the keyword box text as the run left it
     QString searchKeyword; // SearchKeyword, for ranking
     ServiceSettings services;
+    std::shared_ptr<InProcessSearch> gateway;
     HttpOptions httpOptions;
     FetchOptions fetchOptions;
     int jobs = 1;
@@ -74,6 +75,7 @@ struct ResearchRun::Job
 
     QStringList resultUrls;
     bool searchUnanswered = false;
+    QString searchFailure; // the built-in back end's reason, when it gave no addresses
     FetchSummary fetched;
     bool stopped = false;        // stop() cut the searches or downloads short
     bool deadlinePassed = false; // the time limit did
@@ -201,6 +203,7 @@ bool ResearchRun::start()
     m_job->keywordText = m_workspace.keyword;
     m_job->searchKeyword = m_searchKeyword;
     m_job->services = m_services;
+    m_job->gateway = m_gateway;
     m_job->httpOptions = m_httpOptions;
     m_job->fetchOptions = m_fetchOptions;
     m_job->jobs = m_jobs;
@@ -221,41 +224,105 @@ bool ResearchRun::start()
     return true;
 }
 
+namespace {
+
+// One search request of a run and what came of it.
+struct SearchStep
+{
+    bool answered = false;
+    QString response;
+    QString failure; // the built-in back end's reason
+    QUrl service;    // the service whose addresses these are
+    QString pageFolder;
+};
+
+// The primary search (20 results) or the fallback search, through the built-in gateway with the
+// keyword's words, or else over HTTP with the encoded query.
+SearchStep searchStep(const QString &keywordText, bool primary, const ServiceSettings &services,
+                      InProcessSearch *gateway, const HttpOptions &httpOptions)
+{
+    SearchStep step;
+    if (gateway) {
+        const QString words = searchWords(keywordText);
+        const InProcessSearch::Answer a = primary ? gateway->primary(words, 20, httpOptions.stop)
+                                                  : gateway->fallback(words, httpOptions.stop);
+        step.answered = a.answered;
+        step.response = a.text;
+        step.failure = a.failure;
+        step.service = a.service;
+        step.pageFolder = a.pageFolder;
+        return step;
+    }
+    // Runs of blanks give runs of "+"; the client encodes every "+" as %2B.
+    const SearchClient client(services, httpOptions);
+    const QString query = buildSearchQuery(keywordText);
+    step.response = primary ? client.GetPrimaryResults(query, QStringLiteral("20"), nullptr, &step.answered)
+                            : client.GetFallbackResults(query, nullptr, &step.answered);
+    step.service = QUrl(primary ? services.primaryEndpoint : services.fallbackEndpoint);
+    return step;
+}
+
+// How far the result pages of a service may lead: no further in than the service itself lies.
+// A service that cannot be looked up counts as one on the internet.
+NetworkScope reachOf(const QUrl &service, const HttpOptions &options)
+{
+    if (service.host().isEmpty())
+        return NetworkScope::Public;
+    const HostScope host = lookUpHostScope(service.host(), options.timeoutMs,
+                                           [&options] { return options.stop && options.stop->isStopped(); });
+    return host.found ? host.scope : NetworkScope::Public;
+}
+
+} // namespace
+
 void ResearchRun::runWorker(Job &job)
 {
     // Each run starts without result addresses.
     job.resultUrls.clear();
-
-    // Runs of blanks give runs of "+"; the client encodes every "+" as %2B.
-    const QString query = buildSearchQuery(job.keywordText);
-    const SearchClient client(job.services, job.httpOptions);
+    SearchStep used;
 
     // Primary search. A request that got no answer fails the step: temp.xml keeps the last
     // answer that came.
     bool primaryAnswered = false;
     guarded([&] {
-        const QString response =
-            client.GetPrimaryResults(query, QStringLiteral("20"), nullptr, &primaryAnswered);
-        if (!primaryAnswered)
+        const SearchStep step =
+            searchStep(job.keywordText, true, job.services, job.gateway.get(), job.httpOptions);
+        primaryAnswered = step.answered;
+        job.searchFailure = step.failure;
+        if (!step.answered)
             return;
-        WriteResponseFile(job.dataFolder, response);
-        if (!response.isEmpty())
-            job.resultUrls.append(ExtractResultUrls(response));
+        WriteResponseFile(job.dataFolder, step.response);
+        if (!step.response.isEmpty())
+            job.resultUrls.append(ExtractResultUrls(step.response));
+        used = step;
     });
 
     // Fallback search, when the primary one gave no address (and the run was not stopped).
     if (job.resultUrls.isEmpty() && !job.stop->isStopped()) {
         guarded([&] {
-            bool fallbackAnswered = false;
-            const QString response =
-                client.GetFallbackResults(buildSearchQuery(job.keywordText), nullptr, &fallbackAnswered);
-            job.searchUnanswered = !primaryAnswered && !fallbackAnswered;
-            if (!fallbackAnswered)
+            const SearchStep step =
+                searchStep(job.keywordText, false, job.services, job.gateway.get(), job.httpOptions);
+            job.searchUnanswered = !primaryAnswered && !step.answered;
+            if (!step.failure.isEmpty())
+                job.searchFailure = step.failure;
+            if (!step.answered)
                 return;
-            WriteResponseFile(job.dataFolder, response);
-            job.resultUrls.append(ExtractCacheUrls(response));
+            WriteResponseFile(job.dataFolder, step.response);
+            job.resultUrls.append(ExtractCacheUrls(step.response));
+            used = step;
         });
     }
+    if (!job.resultUrls.isEmpty())
+        job.searchFailure.clear();
+
+    // Result pages lead no further in than the service that named them; the demo pages are read
+    // from their folder.
+    guarded([&] {
+        if (job.resultUrls.isEmpty())
+            return;
+        job.fetchOptions.http.reach = reachOf(used.service, job.httpOptions);
+        job.fetchOptions.pageFolder = used.pageFolder;
+    });
 
     // The page loop; page numbers are positions, whatever order the pages finish in.
     guarded([&] {
@@ -269,12 +336,15 @@ void ResearchRun::runWorker(Job &job)
         job.stopped = true;
     else if (cut && job.stop->deadlinePassed())
         job.deadlinePassed = true;
-    if (job.stopped || job.deadlinePassed)
+    if (job.stopped || job.deadlinePassed) {
         job.searchUnanswered = false;
+        job.searchFailure.clear();
+    }
     qCDebug(lcResearch,
-            "%d result addresses; pages stored %d, not stored %d, failed %d, unwritable %d, not fetched %d",
+            "%d result addresses; pages stored %d, not stored %d, failed %d, unwritable %d, not fetched %d, "
+            "refused %d",
             int(job.resultUrls.size()), job.fetched.stored, job.fetched.notStored, job.fetched.failed,
-            job.fetched.unwritable, job.fetched.notFetched);
+            job.fetched.unwritable, job.fetched.notFetched, job.fetched.refused);
 
     // The user-interface thread notes the subtopic count before the harvest adds its headings.
     QMetaObject::invokeMethod(job.run, &ResearchRun::pagesFetched, Qt::QueuedConnection);
@@ -315,9 +385,12 @@ void ResearchRun::workerDone()
     m_outcome.pagesNotFetched = job->fetched.notFetched;
     m_outcome.pagesUnwritable = job->fetched.unwritable;
     m_outcome.unwritableWhy = job->fetched.unwritableWhy;
+    m_outcome.pagesRefused = job->fetched.refused;
+    m_outcome.refusedWhy = job->fetched.refusedWhy;
+    m_outcome.searchFailure = job->searchFailure;
     guarded([&] {
         const FetchSummary &f = job->fetched;
-        const int pages = f.stored + f.notStored + f.failed + f.unwritable + f.notFetched;
+        const int pages = f.stored + f.notStored + f.failed + f.unwritable + f.notFetched + f.refused;
         const QString cut =
             pages == 0 ? QStringLiteral(" before any page was fetched.")
                        : QStringLiteral(": %1 of %2 not fetched.").arg(pagesText(f.notFetched)).arg(pages);
@@ -325,6 +398,11 @@ void ResearchRun::workerDone()
             report(QStringLiteral("Research stopped") + cut);
         else if (job->deadlinePassed)
             report(QStringLiteral("Research time limit of %1 s reached").arg(m_timeLimitMs / 1000.0) + cut);
+        if (f.refused > 0)
+            report(QStringLiteral("%1 of %2 could not be fetched: %3")
+                       .arg(pagesText(f.refused))
+                       .arg(pages)
+                       .arg(f.refusedWhy));
         if (f.unwritable > 0)
             report(QStringLiteral("%1 of %2 could not be stored: %3")
                        .arg(pagesText(f.unwritable))

@@ -2,6 +2,7 @@
 
 #include "extract/sentence_pool.h"
 #include "research/page_fetcher.h"
+#include "shell/in_process_search.h"
 #include "shell/service_settings.h"
 
 #include <QObject>
@@ -85,6 +86,14 @@ struct ResearchOutcome
     int pagesNotFetched = 0; // pages skipped or cut short by the stop or the time limit
     int pagesUnwritable = 0; // pages whose page file could not be written
     QString unwritableWhy;   // why, for the first of them
+    // Pages not fetched because their address (or a redirect) led to a network more private
+    // than the search service's own, and why for the first of them.
+    int pagesRefused = 0;
+    QString refusedWhy;
+    // Why the built-in search gave no addresses: the back end's own reason (no network, an
+    // HTTP error, a rate limit...). Empty when it answered, when the run was stopped, and for
+    // search endpoints reached over HTTP.
+    QString searchFailure;
     // What the run reported to its report sink (see ResearchRun::setReportSink), in order.
     QStringList reports;
 };
@@ -114,8 +123,14 @@ public:
     // The save question asked when the sentence list has rows; returns false for Cancel. Without
     // one the run goes on as after No.
     void setPromptSaveProject(std::function<bool()> prompt) { m_promptSaveProject = std::move(prompt); }
+    // The search endpoints, reached over HTTP unless a built-in gateway is set; their blocked
+    // domain applies in either case.
     void setServices(const ServiceSettings &services) { m_services = services; }
     const ServiceSettings &services() const { return m_services; }
+    // The gateway called in process for the searches instead of the endpoints of services();
+    // null: the endpoints over HTTP.
+    void setSearchGateway(std::shared_ptr<InProcessSearch> gateway) { m_gateway = std::move(gateway); }
+    std::shared_ptr<InProcessSearch> searchGateway() const { return m_gateway; }
     void setHttpOptions(const HttpOptions &options) { m_httpOptions = options; }
     void setFetchOptions(const FetchOptions &options) { m_fetchOptions = options; }
     // Pages downloaded at a time in all (1: one after another); never more than
@@ -127,8 +142,9 @@ public:
     // or VELMORA_RESEARCH_TIME_LIMIT seconds when that is set.
     void setTimeLimit(qint64 ms) { m_timeLimitMs = ms; }
     qint64 timeLimit() const { return m_timeLimitMs; }
-    // Where the run's reports go: one line each for a stop, a passed time limit and pages that
-    // could not be stored. Called on this object's thread before finished(). By default each
+    // Where the run's reports go: one line each for a stop, a passed time limit, pages that
+    // could not be fetched because their addresses were refused, and pages that could not be
+    // stored. Called on this object's thread before finished(). By default each
     // report is appended to errorLog.txt in the data folder.
     void setReportSink(std::function<void(const QString &)> sink) { m_reportSink = std::move(sink); }
     void setPageFolder(const QString &pageFolder) { m_pageFolder = pageFolder; }
@@ -147,8 +163,8 @@ public:
 
     bool isRunning() const { return m_running; }
 
-    // Stops a run under way: no further search request or download is begun, those under way are
-    // aborted (within about 50 ms), and the run completes through its normal steps (harvest,
+    // Stops a run under way: no further search request or download is begun, those under way
+    // (the built-in back end's own request included) are aborted (within about 50 ms), and the run completes through its normal steps (harvest,
     // ranking, lists, notice) with the pages already stored; finished() follows as usual, with
     // ResearchOutcome::stopped set. Call on this object's thread; does nothing when no run is
     // under way or the run is already past its downloads.
@@ -186,6 +202,7 @@ private:
     ResearchView *m_view = &m_noView;
     std::function<bool()> m_promptSaveProject;
     ServiceSettings m_services;
+    std::shared_ptr<InProcessSearch> m_gateway;
     HttpOptions m_httpOptions;
     FetchOptions m_fetchOptions;
     int m_jobs = kDefaultFetchJobs;

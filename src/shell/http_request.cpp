@@ -31,6 +31,43 @@ bool isHttpLevelError(QNetworkReply::NetworkError error)
 
 constexpr int kStopPollMs = 50;
 
+// The address as a reason shows it: without its query, which may hold a password, and short.
+QString shownAddress(const QUrl &url)
+{
+    QString shown = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::FullyEncoded);
+    if (shown.size() > 120)
+        shown = shown.left(117) + QStringLiteral("...");
+    return shown;
+}
+
+// Whether url may be requested under options.reach.
+enum class Reach { Within, Beyond, Stopped, Unknown };
+
+// Looks the host of url up (see lookUpHostScope) unless options.reach lets everything through.
+// Beyond: why gets the refusal. Unknown: the host could not be looked up, and why says so; the
+// request is not made, since its own lookup could find other addresses than the check did.
+Reach reachOf(const QUrl &url, const HttpOptions &options, QString *why)
+{
+    if (options.reach == NetworkScope::Local)
+        return Reach::Within;
+    const HostScope host = lookUpHostScope(url.host(), options.timeoutMs, [&options] {
+        return options.stop && options.stop->isStopped();
+    });
+    if (host.stopped) {
+        *why = QStringLiteral("stopped");
+        return Reach::Stopped;
+    }
+    if (!host.found) {
+        *why = host.error;
+        return Reach::Unknown;
+    }
+    if (host.scope >= options.reach)
+        return Reach::Within;
+    *why = QStringLiteral("%1 refused: %2 is %3, and the search service is not")
+               .arg(shownAddress(url), url.host(), networkScopeText(host.scope));
+    return Reach::Beyond;
+}
+
 } // namespace
 
 void StopFlag::reset()
@@ -53,10 +90,21 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
         return result;
     }
 
+    if (const Reach reach = reachOf(url, options, &result.error); reach != Reach::Within) {
+        result.stopped = reach == Reach::Stopped;
+        result.refused = reach == Reach::Beyond;
+        return result;
+    }
+
+    // With a limited reach every redirect target is checked before it is followed; https to
+    // http is refused as the standard policy refuses it.
+    const bool checkRedirects = options.reach != NetworkScope::Local;
+    const QNetworkRequest::RedirectPolicy policy = checkRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                                  : QNetworkRequest::NoLessSafeRedirectPolicy;
     QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    manager.setRedirectPolicy(policy);
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
     request.setMaximumRedirectsAllowed(options.maxRedirects);
     request.setTransferTimeout(options.timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent.isEmpty()
@@ -77,6 +125,35 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool refused = false;
+    bool redirectFailed = false; // the target's host could not be looked up
+    bool stoppedInRedirect = false;
+    QString refusal;
+    QUrl current = url;
+    if (checkRedirects) {
+        QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &to) {
+            const QUrl target = current.resolved(to);
+            const QString scheme = target.scheme().toLower();
+            if (scheme != u"http" && scheme != u"https") {
+                refusal = QStringLiteral("%1 refused: not an http or https address").arg(shownAddress(target));
+                refused = true;
+            } else if (current.scheme().toLower() == u"https" && scheme == u"http") {
+                refusal = QStringLiteral("%1 refused: a redirect from https to http").arg(shownAddress(target));
+                refused = true;
+            } else {
+                const Reach reach = reachOf(target, options, &refusal);
+                refused = reach == Reach::Beyond;
+                stoppedInRedirect = reach == Reach::Stopped;
+                redirectFailed = reach == Reach::Unknown;
+            }
+            if (refused || stoppedInRedirect || redirectFailed) {
+                reply->abort();
+                return;
+            }
+            current = target;
+            emit reply->redirectAllowed();
+        });
+    }
     // The transfer time-out only notices silence; a server that sends a byte now and then
     // would hold the request for ever without this deadline.
     bool overtime = false;
@@ -107,13 +184,17 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
     stopPoll.stop();
-    if (!tooLarge && !overtime && !stopped && reply->isOpen())
+    stopped = stopped || stoppedInRedirect;
+    if (!tooLarge && !overtime && !stopped && !refused && reply->isOpen())
         body += reply->readAll();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.retryAfter = reply->rawHeader("Retry-After");
     const QNetworkReply::NetworkError error = reply->error();
-    if (tooLarge || body.size() > options.maxBytes) {
+    if (refused || redirectFailed) {
+        result.refused = refused;
+        result.error = refusal;
+    } else if (tooLarge || body.size() > options.maxBytes) {
         result.error = QStringLiteral("answer larger than %1 bytes").arg(options.maxBytes);
     } else if (stopped) {
         result.stopped = true;

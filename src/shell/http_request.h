@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/network_scope.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -43,6 +45,11 @@ struct HttpOptions
     qint64 maxBytes = 4 * 1024 * 1024; // a body larger than this fails the request
     const StopFlag *stop = nullptr;    // when set, a stop aborts the request within ~50 ms
     QByteArray userAgent;              // empty: "Velmora/<version>"
+    // The most private network the request and its redirects may reach: Local reaches every
+    // address; Private refuses this computer's; Public refuses private networks too. A host is
+    // checked by the addresses it resolves to, right before the connection (see
+    // lookUpHostScope).
+    NetworkScope reach = NetworkScope::Local;
 };
 
 struct HttpResult
@@ -54,6 +61,9 @@ struct HttpResult
     QByteArray retryAfter; // the Retry-After header, or empty
     QString error;   // why the request failed (not for users; never holds secrets)
     bool stopped = false; // not made, or aborted, because options.stop reported a stop
+    // Not made, or a redirect not followed, because the address lies beyond options.reach (or
+    // is not an http or https address); error says why.
+    bool refused = false;
 };
 
 // Sends one request without a body and waits for the whole answer. verb is "GET" or "POST".

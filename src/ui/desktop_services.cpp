@@ -1,5 +1,7 @@
 #include "desktop_services.h"
 
+#include "gateway/demo_backend.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -24,6 +26,15 @@ bool openWebAddress(const QString &address)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+bool openDemoPage(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!gateway::isDemoPageAddress(url))
+        return false;
+    QDesktopServices::openUrl(url);
+    return true;
 }
 
 } // namespace velmora

@@ -25,7 +25,7 @@ class QProgressBar;
 namespace velmora {
 
 namespace gateway {
-class HostedGateway;
+class BuiltinGateway;
 }
 
 class ImageButton;
@@ -105,11 +105,11 @@ public:
     // Restores a minimised window and brings it to the front (a second start asked for it).
     void activateFromOtherInstance();
 
-    // The search gateway the program hosts (null when services.ini names endpoints of its own)
-    // and the back end it serves. The window keeps its Wikipedia edition in step with the
-    // heading language, applies the "Search Service..." dialog's choice to it and logs why a
+    // The built-in search gateway, called in process (null when services.ini names endpoints of
+    // its own), and its back end's choice. The window keeps its Wikipedia edition in step with
+    // the heading language, applies the "Search Service..." dialog's choice to it and logs why a
     // run's search got no answer.
-    void setHostedGateway(gateway::HostedGateway *gateway, const gateway::SearchChoice &choice);
+    void setBuiltinGateway(std::shared_ptr<gateway::BuiltinGateway> gateway, const gateway::SearchChoice &choice);
     gateway::SearchChoice searchChoice() const { return m_searchChoice; }
     // "Search Service...": the dialog that picks the search back end; OK saves the choice to
     // services.ini and applies it.
@@ -284,7 +284,7 @@ private:
     QAction *m_mnuSearchService = nullptr; // in the number-of-results menu, Ctrl+Shift+F
     QAction *m_stopResearch = nullptr;     // Esc during a run
 
-    gateway::HostedGateway *m_gateway = nullptr;
+    std::shared_ptr<gateway::BuiltinGateway> m_gateway;
     gateway::SearchChoice m_searchChoice;
 
     QList<QWidget *> m_placed; // the controls of the layout table, row by row

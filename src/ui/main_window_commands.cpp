@@ -8,7 +8,7 @@
 #include "sentence_list_view.h"
 #include "subtopic_list_view.h"
 
-#include "gateway/hosted_gateway.h"
+#include "gateway/builtin_gateway.h"
 #include "shell/error_log.h"
 #include "shell/user_prompts.h"
 #include "shell/web_links.h"
@@ -195,15 +195,14 @@ void MainWindow::syncOptionMenus()
         m_gateway->setHeadingLanguage(headingLanguageName(m_ws.options.language));
 }
 
-void MainWindow::setHostedGateway(gateway::HostedGateway *gateway, const gateway::SearchChoice &choice)
+void MainWindow::setBuiltinGateway(std::shared_ptr<gateway::BuiltinGateway> gateway,
+                                   const gateway::SearchChoice &choice)
 {
-    m_gateway = gateway;
+    m_gateway = std::move(gateway);
     m_searchChoice = choice;
-    if (m_gateway) {
+    if (m_gateway)
         m_gateway->setHeadingLanguage(headingLanguageName(m_ws.options.language));
-        if (m_gateway->isRunning())
-            m_run->setServices(m_gateway->services());
-    }
+    m_run->setSearchGateway(m_gateway);
 }
 
 void MainWindow::openSearchServiceDialog()
@@ -229,17 +228,7 @@ void MainWindow::openSearchServiceDialog()
                              .arg(QDir::toNativeSeparators(ServiceSettings::defaultIniPath())));
         return;
     }
-    if (m_gateway->isRunning()) {
-        m_gateway->setChoice(choice);
-        return;
-    }
-    // The gateway could not start with the choice it had; it gets another chance with this one.
-    if (!m_gateway->start(choice, &error)) {
-        m_prompts.inform(QStringLiteral("The search service could not be started: %1").arg(error), QString(),
-                         UserPrompts::Icon::Critical);
-        return;
-    }
-    m_run->setServices(m_gateway->services());
+    m_gateway->setChoice(choice);
 }
 
 void MainWindow::stopResearch()
@@ -251,14 +240,10 @@ void MainWindow::stopResearch()
 void MainWindow::researchFinished(const ResearchOutcome &outcome)
 {
     // A back end that failed leaves the run on its no-answer path; the reason goes to the log.
-    if (!m_gateway || outcome.end != ResearchOutcome::End::Completed)
+    if (outcome.end != ResearchOutcome::End::Completed || outcome.searchFailure.isEmpty())
         return;
-    const QString failure = m_gateway->lastFailure();
-    if (failure.isEmpty())
-        return;
-    WriteLogEntry(QStringLiteral("Search service (%1): %2").arg(m_searchChoice.backend, failure),
+    WriteLogEntry(QStringLiteral("Search service (%1): %2").arg(m_searchChoice.backend, outcome.searchFailure),
                   QStringLiteral("Research"), m_dataFolder);
-    m_gateway->clearLastFailure();
 }
 
 void MainWindow::openWebLink(const QString &page)

@@ -224,7 +224,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_txtGetURLSentence) {
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            openSourceLabel(m_ws, [](const QString &address) { openWebAddress(address); });
+            // A demo page is a file of the demo folder; any other address must be a web one.
+            if (!openDemoPage(m_ws.sourceLabel))
+                openSourceLabel(m_ws, [](const QString &address) { openWebAddress(address); });
             return true;
         }
         return false;

@@ -1,6 +1,6 @@
 #include "search_service_dialog.h"
 
-#include "gateway/hosted_gateway.h"
+#include "gateway/builtin_gateway.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -1,4 +1,5 @@
 #include "cli_process.h"
+#include "common/listening_sockets.h"
 #include "research/search_standins.h"
 
 #include <QFileInfo>
@@ -7,7 +8,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <csignal>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -57,6 +61,7 @@ private slots:
     void failingBackEndGivesOneLine_data();
     void failingBackEndGivesOneLine();
     void servicesIniDecides();
+    void listensOnNothingAndStopsTheBackEnd();
 
 private:
     TestServer m_pages;
@@ -86,12 +91,10 @@ void TestGatewayCli::demoBackEnd()
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QStringList urls = sentenceUrls(r.out);
     QVERIFY(urls.size() >= 3);
-    QVERIFY2(urls.first().contains(QStringLiteral("/pages/green-tea-")), qPrintable(urls.first()));
+    QVERIFY2(urls.first().contains(QStringLiteral("/corpus/green-tea-")), qPrintable(urls.first()));
+    // The demo pages' own files, read from the data folder: no gateway serves them.
     for (const QString &url : urls)
-        QVERIFY2(QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:\\d+/[0-9a-f]{32}/pages/"))
-                     .match(url)
-                     .hasMatch(),
-                 qPrintable(url));
+        QVERIFY2(QUrl(url).isLocalFile() && QFileInfo(QUrl(url).toLocalFile()).isFile(), qPrintable(url));
 }
 
 void TestGatewayCli::webBackEnds_data()
@@ -117,10 +120,11 @@ void TestGatewayCli::webBackEnds()
     const CliResult r = research(home.path(), QStringList{QStringLiteral("--backend"), backend} + address +
                                                   QStringList{QStringLiteral("green tea")});
     QVERIFY2(r.exitCode == 0, r.err.constData());
-    // Every page gave sentences, kept in rank order.
+    // Every page gave sentences, kept in rank order; the addresses as the answer carried them,
+    // percent-encoded.
     QStringList expected;
     for (const StandInResult &result : m_results)
-        expected.append(result.url);
+        expected.append(QString::fromLatin1(QUrl(result.url).toEncoded()));
     QCOMPARE(sentenceUrls(r.out), expected);
 }
 
@@ -176,7 +180,7 @@ void TestGatewayCli::servicesIniDecides()
     ini.close();
     const CliResult demo = research(home.path(), {QStringLiteral("green tea")});
     QVERIFY2(demo.exitCode == 0, demo.err.constData());
-    QVERIFY(sentenceUrls(demo.out).first().contains(QStringLiteral("/pages/green-tea-")));
+    QVERIFY(sentenceUrls(demo.out).first().contains(QStringLiteral("/corpus/green-tea-")));
 
     // Endpoints in [Services] are used as they are, and nothing is hosted.
     TestServer services;
@@ -192,6 +196,45 @@ void TestGatewayCli::servicesIniDecides()
     const CliResult endpoints = research(home.path(), {QStringLiteral("green tea")});
     QVERIFY2(endpoints.exitCode == 0, endpoints.err.constData());
     QCOMPARE(sentenceUrls(endpoints.out), QStringList{m_results.at(1).url});
+}
+
+void TestGatewayCli::listensOnNothingAndStopsTheBackEnd()
+{
+    // A SearXNG instance that holds the search until Ctrl+C has stopped the program.
+    std::atomic<bool> release{false};
+    std::atomic<int> searches{0};
+    TestServer searx;
+    searx.http().Get("/search", [&](const httplib::Request &, httplib::Response &res) {
+        ++searches;
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content("{\"results\":[]}", "application/json");
+    });
+    QVERIFY(searx.start());
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(cliPath(), {"research", "--backend", "searxng", "--searxng", searx.url(QStringLiteral("/")),
+                              "green tea"});
+    QVERIFY(process.waitForStarted());
+    const qint64 pid = process.processId();
+    QTRY_COMPARE_WITH_TIMEOUT(searches.load(), 1, 20000);
+    // The program searches in process: none of its sockets listens.
+    QVERIFY(!socketInodes(pid).isEmpty());
+    QCOMPARE(listeningSockets(pid), QStringList());
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(pid), SIGINT);
+    const CliResult r = finishCli(process);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    release = true;
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.startsWith("velmora-cli: Research stopped before any page was fetched.\n"), r.err.constData());
+    QCOMPARE(searches.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestGatewayCli)

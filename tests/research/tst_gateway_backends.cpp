@@ -1,5 +1,6 @@
 #include "gateway/gateway.h"
-#include "gateway/hosted_gateway.h"
+#include "gateway/builtin_gateway.h"
+#include "gateway/demo_backend.h"
 #include "gateway/searxng_backend.h"
 #include "gateway/wikipedia_backend.h"
 #include "research/search_client.h"
@@ -67,10 +68,14 @@ private slots:
     void retryAfterValues_data();
     void retryAfterValues();
 
-    void hostedGatewayThroughTheClient();
+    void builtinGatewayAnswersInProcess();
     void requestsOutsideThePrefixAreRefused();
     void failedSearchCarriesTheReason();
     void controlCharactersLeaveAddresses();
+    void answersKeepEveryUsableAddress_data();
+    void answersKeepEveryUsableAddress();
+    void longAddressesNeverCostTheOthers_data();
+    void longAddressesNeverCostTheOthers();
     void bodiesAreLimitedAndSlowClientsDoNotBlock();
 
     void choiceIsKeptInServicesIni();
@@ -123,7 +128,7 @@ void TestGatewayBackends::rankOrderAndCount()
         m_searx.setResults(results);
         b = std::make_shared<SearxngBackend>(QUrl(m_searx.baseUrl()));
     }
-    const SearchAnswer answer = b->search(QStringLiteral("green tea"), count, QString());
+    const SearchAnswer answer = b->search(QStringLiteral("green tea"), count, QString(), nullptr);
     QVERIFY2(answer.ok, qPrintable(answer.failure));
     // Non-ASCII titles, spaces and query parts in addresses come through as the service gave them.
     QCOMPARE(answer.urls, urlsOf(results).mid(0, count));
@@ -213,7 +218,7 @@ void TestGatewayBackends::rateLimitIsHonoured()
         tooMany.retryAfter = "2";
         m_wiki.setFaults({tooMany, StandInFault()});
         const int before = m_wiki.requests();
-        const SearchAnswer a = b->search(QStringLiteral("tea"), 10, QString());
+        const SearchAnswer a = b->search(QStringLiteral("tea"), 10, QString(), nullptr);
         QVERIFY2(a.ok, qPrintable(a.failure));
         QCOMPARE(a.urls.size(), 2);
         QCOMPARE(m_wiki.requests() - before, 2);
@@ -226,13 +231,13 @@ void TestGatewayBackends::rateLimitIsHonoured()
         auto b = backendWithRecordedWaits();
         m_wiki.setFaults({tooMany});
         const int before = m_wiki.requests();
-        const SearchAnswer a = b->search(QStringLiteral("tea"), 10, QString());
+        const SearchAnswer a = b->search(QStringLiteral("tea"), 10, QString(), nullptr);
         QVERIFY(!a.ok);
         QVERIFY2(a.failure.contains(QStringLiteral("limits the rate")), qPrintable(a.failure));
         QCOMPARE(m_wiki.requests() - before, 2);
         m_wiki.setFaults({});
         for (int i = 0; i < 5; ++i)
-            QVERIFY(!b->search(QStringLiteral("tea"), 10, QString()).ok);
+            QVERIFY(!b->search(QStringLiteral("tea"), 10, QString(), nullptr).ok);
         QCOMPARE(m_wiki.requests() - before, 2);
         QCOMPARE(waits.size(), 1);
     }
@@ -244,12 +249,12 @@ void TestGatewayBackends::rateLimitIsHonoured()
         tooMany.retryAfter = retryAfter;
         m_wiki.setFaults({tooMany});
         const int before = m_wiki.requests();
-        const SearchAnswer a = b->search(QStringLiteral("tea"), 10, QString());
+        const SearchAnswer a = b->search(QStringLiteral("tea"), 10, QString(), nullptr);
         QVERIFY(!a.ok);
         QVERIFY2(a.failure.contains(QStringLiteral("HTTP 429")), qPrintable(a.failure));
         QCOMPARE(m_wiki.requests() - before, 1);
         QVERIFY(waits.isEmpty());
-        QVERIFY(!b->search(QStringLiteral("tea"), 10, QString()).ok);
+        QVERIFY(!b->search(QStringLiteral("tea"), 10, QString(), nullptr).ok);
         QCOMPARE(m_wiki.requests() - before, 1);
     }
 }
@@ -276,49 +281,57 @@ void TestGatewayBackends::retryAfterValues()
     QCOMPARE(retryAfterSeconds(value, now), seconds);
 }
 
-void TestGatewayBackends::hostedGatewayThroughTheClient()
+void TestGatewayBackends::builtinGatewayAnswersInProcess()
 {
     const QList<StandInResult> results = rankedResults(4);
     m_wiki.setResults(results);
     m_searx.setResults(results);
+    // As an answer carries them: percent-encoded, so that no quote or bracket needs escaping.
+    QStringList encoded;
+    for (const QString &url : urlsOf(results))
+        encoded.append(QString::fromLatin1(QUrl(url).toEncoded()));
     for (const SearchChoice &choice : {choiceFor(QStringLiteral("wikipedia"), m_wiki.apiUrl()),
                                        choiceFor(QStringLiteral("searxng"), m_searx.baseUrl())}) {
-        HostedGateway hosted;
-        QVERIFY(hosted.start(choice));
-        const SearchClient client(hosted.services());
+        BuiltinGateway builtin(choice);
+        const InProcessSearch::Answer primary = builtin.primary(QStringLiteral("green tea"), 3, nullptr);
+        QVERIFY(primary.answered);
+        QVERIFY2(primary.failure.isEmpty(), qPrintable(primary.failure));
         // "&" in an address is escaped in the XML and comes back whole.
-        QCOMPARE(
-            ExtractResultUrls(client.GetPrimaryResults(QStringLiteral("green+tea"), QStringLiteral("3"))),
-            urlsOf(results).mid(0, 3));
-        QCOMPARE(ExtractCacheUrls(client.GetFallbackResults(QStringLiteral("green+tea"))), urlsOf(results));
-        QVERIFY(hosted.lastFailure().isEmpty());
+        QCOMPARE(ExtractResultUrls(primary.text), encoded.mid(0, 3));
+        QCOMPARE(ExtractCacheUrls(builtin.fallback(QStringLiteral("green tea"), nullptr).text), encoded);
+        QCOMPARE(primary.service.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(primary.pageFolder.isEmpty());
     }
 
-    // The choice changes while serving; the demo pages are served by the gateway itself.
-    HostedGateway hosted;
-    QVERIFY(hosted.start(choiceFor(QStringLiteral("wikipedia"), m_wiki.apiUrl())));
+    // The choice changes between searches; the demo pages are their files' file:// addresses.
+    BuiltinGateway builtin(choiceFor(QStringLiteral("wikipedia"), m_wiki.apiUrl()));
     SearchChoice demo;
     demo.backend = QStringLiteral("demo");
-    hosted.setChoice(demo);
-    const SearchClient client(hosted.services());
-    const QStringList pages =
-        ExtractResultUrls(client.GetPrimaryResults(QStringLiteral("green+tea"), QStringLiteral("20")));
+    builtin.setChoice(demo);
+    const InProcessSearch::Answer answer = builtin.primary(QStringLiteral("green tea"), 20, nullptr);
+    const QStringList pages = ExtractResultUrls(answer.text);
     QVERIFY(pages.size() >= 4);
-    QVERIFY2(pages.first().startsWith(hosted.baseUrl() + QStringLiteral("/pages/")),
-             qPrintable(pages.first()));
-    const HttpResult page = httpRequest("GET", QUrl(pages.first()));
-    QCOMPARE(page.status, 200);
-    QVERIFY(page.body.contains("<html") || page.body.contains("<HTML"));
+    QCOMPARE(answer.pageFolder, QFileInfo(defaultCorpusDir()).canonicalFilePath());
+    for (const QString &page : pages) {
+        const QUrl url(page);
+        QVERIFY2(url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile(), qPrintable(page));
+        QVERIFY2(url.toLocalFile().startsWith(answer.pageFolder + u'/'), qPrintable(page));
+        QVERIFY(isDemoPageAddress(url));
+    }
+    QVERIFY(answer.service.isEmpty());
 }
 
 void TestGatewayBackends::requestsOutsideThePrefixAreRefused()
 {
-    SearchChoice demo;
-    demo.backend = QStringLiteral("demo");
-    HostedGateway one;
-    HostedGateway two;
-    QVERIFY(one.start(demo));
-    QVERIFY(two.start(demo));
+    GatewayOptions options;
+    options.pathPrefix = randomPathPrefix();
+    Gateway one(options);
+    options.pathPrefix = randomPathPrefix();
+    Gateway two(options);
+    QVERIFY(one.prepare());
+    QVERIFY(two.prepare());
+    QVERIFY(one.start() > 0);
+    QVERIFY(two.start() > 0);
     const QUrl base(one.baseUrl());
     QCOMPARE(base.host(), QStringLiteral("127.0.0.1"));
     const QString prefix = base.path();
@@ -342,30 +355,30 @@ void TestGatewayBackends::requestsOutsideThePrefixAreRefused()
 
 void TestGatewayBackends::failedSearchCarriesTheReason()
 {
-    HostedGateway hosted;
-    QVERIFY(hosted.start(choiceFor(QStringLiteral("searxng"), m_searx.baseUrl())));
+    BuiltinGateway builtin(choiceFor(QStringLiteral("searxng"), m_searx.baseUrl()));
     StandInFault fault;
     fault.status = 502;
     m_searx.setFaults({fault});
-    const SearchClient client(hosted.services());
-    bool answered = false;
-    const QString answer =
-        client.GetPrimaryResults(QStringLiteral("tea"), QStringLiteral("20"), nullptr, &answered);
-    QVERIFY(ExtractResultUrls(answer).isEmpty());
-    QVERIFY2(hosted.lastFailure().contains(QStringLiteral("status 502")), qPrintable(hosted.lastFailure()));
-    // The next search that works clears it.
+    const InProcessSearch::Answer failed = builtin.primary(QStringLiteral("tea"), 20, nullptr);
+    // An answer came: the error, as the gateway sends it over HTTP, with the reason beside it.
+    QVERIFY(failed.answered);
+    QVERIFY(ExtractResultUrls(failed.text).isEmpty());
+    QVERIFY2(failed.text.contains(QStringLiteral("<Error>")), qPrintable(failed.text));
+    QVERIFY2(failed.failure.contains(QStringLiteral("status 502")), qPrintable(failed.failure));
+    // The next search that works has no failure.
     m_searx.setFaults({});
     m_searx.setResults(rankedResults(1));
-    QCOMPARE(ExtractCacheUrls(client.GetFallbackResults(QStringLiteral("tea"))).size(), 1);
-    QVERIFY(hosted.lastFailure().isEmpty());
+    const InProcessSearch::Answer worked = builtin.fallback(QStringLiteral("tea"), nullptr);
+    QCOMPARE(ExtractCacheUrls(worked.text).size(), 1);
+    QVERIFY(worked.failure.isEmpty());
 
-    // A choice that cannot be used: the gateway runs and says why at once.
-    HostedGateway unusable;
-    QVERIFY(unusable.start(choiceFor(QStringLiteral("searxng"), QString())));
-    QVERIFY2(unusable.lastFailure().contains(QStringLiteral("SearXNG address")),
-             qPrintable(unusable.lastFailure()));
-    const SearchClient none(unusable.services());
-    QVERIFY(ExtractResultUrls(none.GetPrimaryResults(QStringLiteral("tea"), QStringLiteral("20"))).isEmpty());
+    // A choice that cannot be used: the gateway says why at once, and every search fails so.
+    BuiltinGateway unusable(choiceFor(QStringLiteral("searxng"), QString()));
+    QVERIFY2(unusable.setupFailure().contains(QStringLiteral("SearXNG address")),
+             qPrintable(unusable.setupFailure()));
+    const InProcessSearch::Answer none = unusable.primary(QStringLiteral("tea"), 20, nullptr);
+    QVERIFY(ExtractResultUrls(none.text).isEmpty());
+    QCOMPARE(none.failure, unusable.setupFailure());
 }
 
 void TestGatewayBackends::controlCharactersLeaveAddresses()
@@ -374,10 +387,8 @@ void TestGatewayBackends::controlCharactersLeaveAddresses()
         {{QStringLiteral("nul"), QString::fromUtf16(u"http://a.test/x\u0000y\u001fz\u007f", 21)},
          {QStringLiteral("tab"), QStringLiteral("http://b.test/\t\r\n")},
          {QStringLiteral("only controls"), QStringLiteral("\u0001\u0002")}});
-    HostedGateway hosted;
-    QVERIFY(hosted.start(choiceFor(QStringLiteral("searxng"), m_searx.baseUrl())));
-    const SearchClient client(hosted.services());
-    const QString xml = client.GetPrimaryResults(QStringLiteral("tea"), QStringLiteral("20"));
+    BuiltinGateway builtin(choiceFor(QStringLiteral("searxng"), m_searx.baseUrl()));
+    const QString xml = builtin.primary(QStringLiteral("tea"), 20, nullptr).text;
     for (const QChar c : xml)
         QVERIFY2(c.unicode() >= 0x20 || c == u'\n',
                  qPrintable(QStringLiteral("control character %1").arg(c.unicode())));
@@ -387,13 +398,70 @@ void TestGatewayBackends::controlCharactersLeaveAddresses()
                  .contains(QChar(0)));
 }
 
+void TestGatewayBackends::answersKeepEveryUsableAddress_data()
+{
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("read"); // what the client reads from the answer
+    const QString path2000 = QStringLiteral("http://a.test/") + QString(2000 - 14, u'x');
+    QTest::newRow("quotes and angle brackets are percent-encoded")
+        << QStringList{"http://a.test/x'y\"z<w>v", "http://b.test/?q=a&b=<c>"}
+        << QStringList{"http://a.test/x%27y%22z%3Cw%3Ev", "http://b.test/?q=a&b=%3Cc%3E"};
+    QTest::newRow("blanks and non-ASCII")
+        << QStringList{"http://a.test/Gdańsk tea", "http://東京.test/"}
+        << QStringList{"http://a.test/Gda%C5%84sk%20tea", "http://xn--1lqs71d.test/"};
+    QTest::newRow("2,000 characters are kept, 2,001 are not")
+        << QStringList{path2000, path2000 + u'x', "http://c.test/"} << QStringList{path2000, "http://c.test/"};
+    QTest::newRow("what is no address goes")
+        << QStringList{"", "   ", "no scheme at all", "http://[::1/", "http://d.test/"}
+        << QStringList{"http://d.test/"};
+}
+
+void TestGatewayBackends::answersKeepEveryUsableAddress()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, read);
+    QCOMPARE(ExtractResultUrls(primaryXml(QStringLiteral("tea"), given)), read);
+    QCOMPARE(ExtractCacheUrls(fallbackXml(QStringLiteral("tea"), given)), read);
+}
+
+void TestGatewayBackends::longAddressesNeverCostTheOthers_data()
+{
+    QTest::addColumn<int>("results");
+    QTest::addColumn<int>("longLength");
+    QTest::newRow("one of 20 is 32,000 characters") << 20 << 32000;
+    QTest::newRow("one of 20 is 320,000 characters") << 20 << 320000;
+    QTest::newRow("one of 100 is 32,000 characters") << 100 << 32000;
+}
+
+void TestGatewayBackends::longAddressesNeverCostTheOthers()
+{
+    // The red team's shape: one huge address among the results of a real search.
+    QFETCH(int, results);
+    QFETCH(int, longLength);
+    QList<StandInResult> given = rankedResults(results);
+    given[results / 2].url = QStringLiteral("http://long.test/") + QString(longLength, u'a');
+    m_searx.setResults(given);
+    BuiltinGateway builtin(choiceFor(QStringLiteral("searxng"), m_searx.baseUrl()));
+    const InProcessSearch::Answer answer = builtin.primary(QStringLiteral("tea"), results, nullptr);
+    QVERIFY(answer.text.size() <= kMaxAnswerLength);
+    given.removeAt(results / 2);
+    QStringList expected;
+    for (const StandInResult &r : given)
+        expected.append(answerAddress(r.url));
+    const QStringList read = ExtractResultUrls(answer.text);
+    // Every other address, in order, as far as an answer the client can read holds them.
+    QVERIFY(read.size() >= qMin<qsizetype>(given.size(), 50));
+    QCOMPARE(read, expected.mid(0, read.size()));
+}
+
 void TestGatewayBackends::bodiesAreLimitedAndSlowClientsDoNotBlock()
 {
-    SearchChoice demo;
-    demo.backend = QStringLiteral("demo");
-    HostedGateway hosted;
-    QVERIFY(hosted.start(demo));
-    const QUrl base(hosted.baseUrl());
+    GatewayOptions options;
+    options.pathPrefix = randomPathPrefix();
+    Gateway served(options);
+    QVERIFY(served.prepare());
+    QVERIFY(served.start() > 0);
+    const QUrl base(served.baseUrl());
 
     // Twelve clients that have sent one byte of a request line and then stay quiet.
     std::vector<std::unique_ptr<QTcpSocket>> slow;

@@ -297,7 +297,7 @@ void TestPageFetcher::pageOutcomes_data()
     QTest::newRow("connection dropped mid-body") << "/cut-off" << PageOutcome::Failed;
     QTest::newRow("empty address") << "" << PageOutcome::Failed;
     QTest::newRow("not http") << "ftp://127.0.0.1/x" << PageOutcome::Failed;
-    QTest::newRow("local file") << "file:///etc/hostname" << PageOutcome::Failed;
+    QTest::newRow("local file, no demo folder") << "file:///etc/hostname" << PageOutcome::Refused;
     QTest::newRow("redirect to a local file") << "/to-file" << PageOutcome::Failed;
     QTest::newRow("refused") << "http://127.0.0.1:1/" << PageOutcome::Failed;
 }

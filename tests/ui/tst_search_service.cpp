@@ -5,7 +5,7 @@
 #include "search_service_dialog.h"
 #include "ui_fixture.h"
 
-#include "gateway/hosted_gateway.h"
+#include "gateway/builtin_gateway.h"
 #include "shell/service_settings.h"
 
 #include <QApplication>
@@ -353,11 +353,9 @@ void TestSearchService::okSavesAndAppliesCancelDiscards()
     WindowFixture f;
     const QString ini = ServiceSettings::defaultIniPath();
     QFile::remove(ini);
-    gateway::HostedGateway hosted;
-    QString error;
-    QVERIFY2(hosted.start(makeChoice(QStringLiteral("demo")), &error), qPrintable(error));
-    f.window->setHostedGateway(&hosted, makeChoice(QStringLiteral("demo")));
-    QCOMPARE(f.window->researchRun().services().primaryEndpoint, hosted.services().primaryEndpoint);
+    const auto builtin = std::make_shared<gateway::BuiltinGateway>(makeChoice(QStringLiteral("demo")));
+    f.window->setBuiltinGateway(builtin, makeChoice(QStringLiteral("demo")));
+    QCOMPARE(f.window->researchRun().searchGateway(), builtin);
     f.window->show();
 
     // Cancel: nothing saved, nothing applied.
@@ -369,7 +367,7 @@ void TestSearchService::okSavesAndAppliesCancelDiscards()
     });
     f.window->openSearchServiceDialog();
     QVERIFY(!QFile::exists(ini));
-    QCOMPARE(hosted.choice().backend, QStringLiteral("demo"));
+    QCOMPARE(builtin->choice().backend, QStringLiteral("demo"));
     QCOMPARE(f.window->searchChoice().backend, QStringLiteral("demo"));
 
     // OK: saved to [Search], applied to the gateway; the other groups of the file stay.
@@ -390,7 +388,7 @@ void TestSearchService::okSavesAndAppliesCancelDiscards()
     const SearchChoice saved = SearchChoice::load(ini);
     QCOMPARE(saved.backend, QStringLiteral("searxng"));
     QCOMPARE(saved.searxngUrl, QStringLiteral("https://b.example/"));
-    QCOMPARE(hosted.choice(), saved);
+    QCOMPARE(builtin->choice(), saved);
     QCOMPARE(f.window->searchChoice(), saved);
     QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Services/BlockedDomain")).toString(),
              QStringLiteral("blocked.example"));
@@ -401,11 +399,11 @@ void TestSearchService::okSavesAndAppliesCancelDiscards()
 
 void TestSearchService::endpointsOfTheirOwnAreSaidToStay()
 {
-    // services.ini names endpoints: the window hosts nothing, saves the choice and says why it
-    // does not take effect yet.
+    // services.ini names endpoints: the window has no built-in gateway, saves the choice and
+    // says why it does not take effect yet.
     WindowFixture f;
     const QString ini = ServiceSettings::defaultIniPath();
-    f.window->setHostedGateway(nullptr, makeChoice(QStringLiteral("wikipedia")));
+    f.window->setBuiltinGateway(nullptr, makeChoice(QStringLiteral("wikipedia")));
     whenDialogShows([](SearchServiceDialog *dialog) {
         dialog->findChild<QRadioButton *>(QStringLiteral("demo"))->click();
         okButton(*dialog)->click();

@@ -6,7 +6,10 @@
 #include "subtopic_list_view.h"
 #include "ui_fixture.h"
 
-#include "gateway/hosted_gateway.h"
+#include "common/listening_sockets.h"
+
+#include "gateway/builtin_gateway.h"
+#include "gateway/demo_backend.h"
 #include "research/connectivity.h"
 #include "research/test_server.h"
 #include "shell/error_log.h"
@@ -145,6 +148,7 @@ private slots:
     void closeDuringRunEndsItQuietly_data();
     void closeDuringRunEndsItQuietly();
     void escInSubtopicRenameCancelsOnlyTheRename();
+    void closeDuringASlowBuiltinSearchEndsAtOnce();
 
 private:
     void prepare(WindowFixture &f);
@@ -180,10 +184,8 @@ void TestWindowResearch::typeKeyword(WindowFixture &f, const QString &keyword)
 void TestWindowResearch::demoBackEndWithNoOtherProcessFillsTheLists()
 {
     WindowFixture f;
-    gateway::HostedGateway hosted;
-    QString error;
-    QVERIFY2(hosted.start(choiceOf(QStringLiteral("demo")), &error), qPrintable(error));
-    f.window->setHostedGateway(&hosted, choiceOf(QStringLiteral("demo")));
+    f.window->setBuiltinGateway(std::make_shared<gateway::BuiltinGateway>(choiceOf(QStringLiteral("demo"))),
+                                choiceOf(QStringLiteral("demo")));
     prepare(f);
 
     typeKeyword(f, QStringLiteral("green tea"));
@@ -194,9 +196,9 @@ void TestWindowResearch::demoBackEndWithNoOtherProcessFillsTheLists()
     QVERIFY(f.ws.sentences.count() > 0);
     QVERIFY(f.ws.subtopics.count() > 5);
     QCOMPARE(f.ws.sentences.urls().size(), f.ws.sentences.count());
-    // Every address is a demo page served by the window's own gateway.
+    // Every address is a demo page's file, which the source label opens.
     for (const QString &url : f.ws.sentences.urls())
-        QVERIFY2(url.startsWith(hosted.baseUrl()), qPrintable(url));
+        QVERIFY2(gateway::isDemoPageAddress(QUrl(url)), qPrintable(url));
     QVERIFY(!f.askedTexts().contains(QStringLiteral("Zero Result Found...")));
     QVERIFY(!QFile::exists(errorLogPath(f.data.path())));
 }
@@ -209,9 +211,9 @@ void TestWindowResearch::failingBackEndTakesNoAnswerPathAndLogsWhy()
     probe.close();
 
     WindowFixture f;
-    gateway::HostedGateway hosted;
-    QVERIFY(hosted.start(choiceOf(QStringLiteral("searxng"), closed)));
-    f.window->setHostedGateway(&hosted, choiceOf(QStringLiteral("searxng"), closed));
+    f.window->setBuiltinGateway(
+        std::make_shared<gateway::BuiltinGateway>(choiceOf(QStringLiteral("searxng"), closed)),
+        choiceOf(QStringLiteral("searxng"), closed));
     prepare(f);
     typeKeyword(f, QStringLiteral("green tea"));
     QSignalSpy finished(&f.window->researchRun(), &ResearchRun::finished);
@@ -386,6 +388,45 @@ void TestWindowResearch::closeDuringRunEndsItQuietly()
     QCOMPARE(f.askedTexts().size(), withSentences ? 1 : 0);
     QVERIFY(!f.window->isVisible());
     QVERIFY(!f.window->completionNotice() || !f.window->completionNotice()->isVisible());
+}
+
+void TestWindowResearch::closeDuringASlowBuiltinSearchEndsAtOnce()
+{
+    // A SearXNG instance that holds every search for up to 30 s.
+    std::atomic<bool> release{false};
+    std::atomic<int> searches{0};
+    TestServer searx;
+    searx.http().Get("/search", [&](const httplib::Request &, httplib::Response &res) {
+        ++searches;
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content("{\"results\":[]}", "application/json");
+    });
+    QVERIFY(searx.start());
+    const QStringList before = velmora::test::listeningSockets();
+
+    WindowFixture f;
+    const gateway::SearchChoice choice = choiceOf(QStringLiteral("searxng"), searx.url(QStringLiteral("/")));
+    f.window->setBuiltinGateway(std::make_shared<gateway::BuiltinGateway>(choice), choice);
+    prepare(f);
+    typeKeyword(f, QStringLiteral("green tea"));
+    QSignalSpy finished(&f.window->researchRun(), &ResearchRun::finished);
+    QSignalSpy closed(f.window.get(), &MainWindow::closedForGood);
+    QTest::keyClick(f.control("txtSearchKeyword"), Qt::Key_Return);
+    QTRY_COMPARE(searches.load(), 1);
+    // The window searches in process: it listens on nothing, during the search as before it.
+    QCOMPARE(velmora::test::listeningSockets(), before);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(f.control("imgCrossButton"), Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    // The back end's own request was aborted, not waited for.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(finished.first().first().value<ResearchOutcome>().stopped);
+    QCOMPARE(searches.load(), 1);
+    release = true;
 }
 
 QTEST_MAIN(TestWindowResearch)

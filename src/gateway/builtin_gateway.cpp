@@ -1,9 +1,10 @@
-#include "gateway/hosted_gateway.h"
+#include "gateway/builtin_gateway.h"
 
 #include "gateway/demo_backend.h"
-#include "gateway/gateway.h"
+#include "gateway/search_answers.h"
 #include "gateway/searxng_backend.h"
 #include "gateway/wikipedia_backend.h"
+#include "shell/logging.h"
 #include "text/heading_languages.h"
 
 #include <QMutex>
@@ -18,7 +19,7 @@ class UnusableBackend : public SearchBackend
 public:
     explicit UnusableBackend(QString why) : m_why(std::move(why)) {}
     QString name() const override { return QStringLiteral("unusable"); }
-    SearchAnswer search(const QString &, int, const QString &) override
+    SearchAnswer search(const QString &, int, const QString &, const StopFlag *) override
     {
         return SearchAnswer::failed(m_why);
     }
@@ -84,86 +85,52 @@ std::shared_ptr<SearchBackend> createBackend(const SearchChoice &choice, const Q
     return demo;
 }
 
-struct HostedGateway::State
+// The most addresses one search gives, as over HTTP.
+constexpr int kMaxCount = 100;
+
+struct BuiltinGateway::State
 {
     mutable QMutex mutex;
-    std::unique_ptr<Gateway> gateway;
     SearchChoice choice;
     QString edition = QStringLiteral("en");
+    std::shared_ptr<SearchBackend> backend;
     QString setupFailure; // why the current choice cannot be used
 
-    // Builds the back end of the current choice and hands it to the gateway. Call locked.
+    // Builds the back end of the current choice. Call locked.
     void applyChoice()
     {
-        if (!gateway)
-            return;
         QString why;
-        std::shared_ptr<SearchBackend> backend = createBackend(choice, edition, &why);
+        backend = createBackend(choice, edition, &why);
         setupFailure = backend ? QString() : why;
         if (!backend)
             backend = std::make_shared<UnusableBackend>(why);
-        gateway->setBackend(std::move(backend));
     }
 };
 
-HostedGateway::HostedGateway() : d(std::make_unique<State>()) {}
-
-HostedGateway::~HostedGateway()
+BuiltinGateway::BuiltinGateway(const SearchChoice &choice) : d(std::make_unique<State>())
 {
-    stop();
-}
-
-bool HostedGateway::start(const SearchChoice &choice, QString *error)
-{
-    stop();
-    QMutexLocker lock(&d->mutex);
-    GatewayOptions options;
-    options.pathPrefix = randomPathPrefix();
-    d->gateway = std::make_unique<Gateway>(options);
     d->choice = choice;
     d->applyChoice();
-    if (d->gateway->start() <= 0) {
-        d->gateway.reset();
-        if (error)
-            *error = QStringLiteral("the search gateway cannot listen on 127.0.0.1");
-        return false;
-    }
-    return true;
 }
 
-void HostedGateway::stop()
-{
-    std::unique_ptr<Gateway> gateway;
-    {
-        QMutexLocker lock(&d->mutex);
-        gateway = std::move(d->gateway);
-    }
-    if (gateway)
-        gateway->stop();
-}
+BuiltinGateway::~BuiltinGateway() = default;
 
-bool HostedGateway::isRunning() const
+void BuiltinGateway::setChoice(const SearchChoice &choice)
 {
     QMutexLocker lock(&d->mutex);
-    return d->gateway && d->gateway->isRunning();
-}
-
-void HostedGateway::setChoice(const SearchChoice &choice)
-{
-    QMutexLocker lock(&d->mutex);
-    if (choice == d->choice && d->gateway && d->gateway->backend())
+    if (choice == d->choice)
         return;
     d->choice = choice;
     d->applyChoice();
 }
 
-SearchChoice HostedGateway::choice() const
+SearchChoice BuiltinGateway::choice() const
 {
     QMutexLocker lock(&d->mutex);
     return d->choice;
 }
 
-void HostedGateway::setHeadingLanguage(const QString &languageName)
+void BuiltinGateway::setHeadingLanguage(const QString &languageName)
 {
     QMutexLocker lock(&d->mutex);
     const QString edition = editionFor(languageName);
@@ -174,31 +141,52 @@ void HostedGateway::setHeadingLanguage(const QString &languageName)
         d->applyChoice();
 }
 
-ServiceSettings HostedGateway::services() const
-{
-    return ServiceSettings::forGateway(QUrl(baseUrl()));
-}
-
-QString HostedGateway::baseUrl() const
+QString BuiltinGateway::setupFailure() const
 {
     QMutexLocker lock(&d->mutex);
-    return d->gateway ? d->gateway->baseUrl() : QString();
+    return d->setupFailure;
 }
 
-QString HostedGateway::lastFailure() const
+InProcessSearch::Answer BuiltinGateway::primary(const QString &words, int count, const StopFlag *stop)
 {
-    QMutexLocker lock(&d->mutex);
-    if (!d->gateway)
-        return QString();
-    const QString failure = d->gateway->lastFailure();
-    return failure.isEmpty() ? d->setupFailure : failure;
+    return search(words, count, true, stop);
 }
 
-void HostedGateway::clearLastFailure()
+InProcessSearch::Answer BuiltinGateway::fallback(const QString &words, const StopFlag *stop)
 {
-    QMutexLocker lock(&d->mutex);
-    if (d->gateway)
-        d->gateway->clearLastFailure();
+    return search(words, kFallbackCount, false, stop);
+}
+
+InProcessSearch::Answer BuiltinGateway::search(const QString &words, int count, bool primary,
+                                               const StopFlag *stop)
+{
+    std::shared_ptr<SearchBackend> backend;
+    {
+        QMutexLocker lock(&d->mutex);
+        backend = d->backend;
+    }
+    count = qBound(0, count, kMaxCount);
+    SearchAnswer a = backend->search(words, count, QString(), stop);
+    Answer answer;
+    answer.service = backend->serviceUrl();
+    if (!a.ok) {
+        qCDebug(lcGateway).noquote() << "search" << words << "failed:" << a.failure;
+        // A stopped search got no answer, as a request that was aborted.
+        if (a.stopped || (stop && stop->isStopped()))
+            return answer;
+        answer.answered = true;
+        answer.failure = a.failure;
+        answer.text = errorXml(a.failure);
+        return answer;
+    }
+    qCDebug(lcGateway).noquote() << "search" << words << "for" << count << "results:" << a.urls.size()
+                                 << "addresses";
+    if (a.urls.size() > count)
+        a.urls.resize(count);
+    answer.answered = true;
+    answer.pageFolder = a.pageFolder;
+    answer.text = primary ? primaryXml(words, a.urls) : fallbackXml(words, a.urls);
+    return answer;
 }
 
 SearchTest testSearchService(const SearchChoice &choice, const QString &headingLanguage, const QString &query)
@@ -208,7 +196,7 @@ SearchTest testSearchService(const SearchChoice &choice, const QString &headingL
         createBackend(choice, editionFor(headingLanguage), &test.failure);
     if (!backend)
         return test;
-    const SearchAnswer answer = backend->search(query, 20, QStringLiteral("http://127.0.0.1"));
+    const SearchAnswer answer = backend->search(query, 20, QString(), nullptr);
     if (!answer.ok)
         test.failure = answer.failure;
     test.count = int(answer.urls.size());
