@@ -74,6 +74,8 @@ private slots:
     void keywordsReachTheBackEndAsTyped();
     void demoPagesAreReadFromTheirFiles();
     void fileAddressesFromOtherServicesAreRefused();
+    void onlyDemoPagesCountAsDemoPages_data();
+    void onlyDemoPagesCountAsDemoPages();
     void backEndFailureReachesTheOutcome();
     void stopEndsTheBackEndsRequest_data();
     void stopEndsTheBackEndsRequest();
@@ -175,6 +177,34 @@ void TestBuiltinSearch::fileAddressesFromOtherServicesAreRefused()
     QCOMPARE(reported.size(), 1);
     QVERIFY2(reported.first().startsWith(QStringLiteral("3 pages of 3 could not be fetched: file:///etc/passwd refused")),
              qPrintable(reported.first()));
+}
+
+void TestBuiltinSearch::onlyDemoPagesCountAsDemoPages_data()
+{
+    // What the source label may open as a file: "C" stands for the demo folder.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("demoPage");
+    QDir corpus(defaultCorpusDir());
+    const QString page = corpus.entryList({QStringLiteral("*.html")}).first();
+    QTest::newRow("a demo page") << "file://C/" + page << true;
+    QTest::newRow("a demo page, percent-encoded")
+        << "file://C/" + QString::fromLatin1(QUrl::toPercentEncoding(page, "/")).replace(u'-', QStringLiteral("%2D"))
+        << true;
+    QTest::newRow("no such page") << "file://C/no-such-page.html" << false;
+    QTest::newRow("out of the folder") << "file://C/../../../../../../etc/passwd" << false;
+    QTest::newRow("out of the folder, then an html name") << "file://C/../CMakeLists.txt" << false;
+    QTest::newRow("the folder itself") << "file://C/" << false;
+    QTest::newRow("another file") << "file:///etc/passwd" << false;
+    QTest::newRow("a file on another host") << "file://example.org/C/" + page << false;
+    QTest::newRow("the page over http") << "http://127.0.0.1/C/" + page << false;
+}
+
+void TestBuiltinSearch::onlyDemoPagesCountAsDemoPages()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, demoPage);
+    address.replace(QStringLiteral("/C/"), QFileInfo(defaultCorpusDir()).canonicalFilePath() + u'/');
+    QCOMPARE(isDemoPageAddress(QUrl(address)), demoPage);
 }
 
 void TestBuiltinSearch::backEndFailureReachesTheOutcome()
