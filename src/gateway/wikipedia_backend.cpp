@@ -44,6 +44,8 @@ QUrl WikipediaBackend::requestUrl(const QString &query, int count) const
     add("action", QStringLiteral("query"));
     add("generator", QStringLiteral("search"));
     add("gsrsearch", QString::fromLatin1(QUrl::toPercentEncoding(query)));
+    // Without it a MediaWiki that has no search extension looks in titles only.
+    add("gsrwhat", QStringLiteral("text"));
     add("gsrlimit", QString::number(qBound(1, count, kMaxLimit)));
     add("prop", QStringLiteral("info"));
     add("inprop", QStringLiteral("url"));

@@ -10,8 +10,8 @@
 namespace velmora::gateway {
 
 // A MediaWiki's Action API (Wikipedia by default). One request per search:
-//   <api>?action=query&generator=search&gsrsearch=Q&gsrlimit=N&prop=info&inprop=url
-//        &format=json&formatversion=2
+//   <api>?action=query&generator=search&gsrsearch=Q&gsrwhat=text&gsrlimit=N&prop=info
+//        &inprop=url&format=json&formatversion=2
 // and the pages' "fullurl" in the order of their "index".
 //
 // Rate limits: an HTTP 429 whose Retry-After is short (kMaxRetryWaitSeconds or less) is waited

@@ -6,12 +6,14 @@
 
 #include "test_server.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -96,9 +98,13 @@ private:
     std::string m_lastUserAgent;
 };
 
-// GET /w/api.php?action=query&generator=search&gsrsearch=Q&gsrlimit=N&prop=info&inprop=url
-//     &format=json&formatversion=2
+// GET /w/api.php?action=query&generator=search&gsrsearch=Q&gsrwhat=W&gsrlimit=N&prop=info
+//     &inprop=url&format=json&formatversion=2
 // Pages come in page-id order, which is not the rank order: each carries its rank in "index".
+// By default every result set is the answer, whatever the query (a ranking service). Given the
+// results' article texts, it searches like a plain MediaWiki's database search: a page is found
+// when its title (gsrwhat=title, or no gsrwhat at all) or its text (gsrwhat=text) holds every
+// word of the query, without regard to case.
 class MediaWikiStandIn : public SearchStandIn
 {
 public:
@@ -109,16 +115,38 @@ public:
         return server.start();
     }
     QString apiUrl() const { return server.url(QStringLiteral("/w/api.php")); }
+    // The article text of each result, by title; empty: every result set answers every query.
+    void setArticleTexts(QHash<QString, QString> textByTitle)
+    {
+        std::lock_guard lock(m_textsMutex);
+        m_textByTitle = std::move(textByTitle);
+    }
 
 protected:
-    QByteArray answer(const httplib::Request &req, const QList<StandInResult> &results) override
+    QByteArray answer(const httplib::Request &req, const QList<StandInResult> &all) override
     {
         const auto param = [&req](const char *key) { return req.get_param_value(key); };
+        const std::string what = param("gsrwhat");
         if (param("action") != "query" || param("generator") != "search" || param("prop") != "info" ||
             param("inprop") != "url" || param("format") != "json" || param("formatversion") != "2" ||
-            param("gsrsearch").empty()) {
+            param("gsrsearch").empty() || !(what.empty() || what == "title" || what == "text")) {
             QJsonObject error{{"code", "badparams"}, {"info", "Unexpected parameters."}};
             return QJsonDocument(QJsonObject{{"error", error}}).toJson(QJsonDocument::Compact);
+        }
+        std::lock_guard lock(m_textsMutex);
+        QList<StandInResult> results;
+        if (m_textByTitle.isEmpty()) {
+            results = all;
+        } else {
+            const QStringList words =
+                QString::fromStdString(param("gsrsearch")).split(u' ', Qt::SkipEmptyParts);
+            for (const StandInResult &r : all) {
+                const QString searched = what == "text" ? m_textByTitle.value(r.title) : r.title;
+                if (std::all_of(words.begin(), words.end(), [&searched](const QString &word) {
+                        return searched.contains(word, Qt::CaseInsensitive);
+                    }))
+                    results.append(r);
+            }
         }
         const int limit = std::stoi(param("gsrlimit").empty() ? "10" : param("gsrlimit"));
         const qsizetype n = qMin<qsizetype>(limit, results.size());
@@ -145,6 +173,10 @@ protected:
             top.insert("continue", QJsonObject{{"gsroffset", int(n)}, {"continue", "gsroffset||"}});
         return QJsonDocument(top).toJson(QJsonDocument::Compact);
     }
+
+private:
+    std::mutex m_textsMutex;
+    QHash<QString, QString> m_textByTitle;
 };
 
 // GET /search?q=Q&format=json; any other format gets 403, as an instance without JSON output.

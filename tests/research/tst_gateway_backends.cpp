@@ -64,6 +64,8 @@ private slots:
     void rankOrderAndCount();
     void failuresGiveReasons_data();
     void failuresGiveReasons();
+    void plainWikiIsSearchedByArticleText_data();
+    void plainWikiIsSearchedByArticleText();
     void rateLimitIsHonoured();
     void retryAfterValues_data();
     void retryAfterValues();
@@ -98,6 +100,7 @@ void TestGatewayBackends::cleanup()
         s->setFaults({});
         s->setResults({});
     }
+    m_wiki.setArticleTexts({});
     QNetworkAccessManager().clearConnectionCache();
 }
 
@@ -198,6 +201,39 @@ void TestGatewayBackends::failuresGiveReasons()
     const SearchTest offline = testSearchService(
         choiceFor(backend, QStringLiteral("http://127.0.0.1:1/w/api.php")), QStringLiteral("English"));
     QVERIFY2(offline.failure.startsWith(QStringLiteral("no network")), qPrintable(offline.failure));
+}
+
+void TestGatewayBackends::plainWikiIsSearchedByArticleText_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("expected");
+    const QString base = QStringLiteral("http://127.0.0.1:1/wiki/");
+    // No title holds "software"; the text of the first and the third page does.
+    QTest::newRow("only in article text") << "software" << QStringList{base + "Editors", base + "Compilers"};
+    QTest::newRow("two words, in any case") << "FREE Software" << QStringList{base + "Compilers"};
+    QTest::newRow("nowhere") << "hardware" << QStringList();
+}
+
+// A MediaWiki without a search extension searches titles unless the request asks for text.
+void TestGatewayBackends::plainWikiIsSearchedByArticleText()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, expected);
+    const QString base = QStringLiteral("http://127.0.0.1:1/wiki/");
+    m_wiki.setResults({{QStringLiteral("Editors"), base + "Editors"},
+                       {QStringLiteral("Keyboards"), base + "Keyboards"},
+                       {QStringLiteral("Compilers"), base + "Compilers"}});
+    m_wiki.setArticleTexts({{QStringLiteral("Editors"), QStringLiteral("Text editors are software for plain text.")},
+                            {QStringLiteral("Keyboards"), QStringLiteral("A keyboard has keys.")},
+                            {QStringLiteral("Compilers"), QStringLiteral("Many compilers are free software.")}});
+    WikipediaBackend backend{QUrl(m_wiki.apiUrl())};
+    const SearchAnswer answer = backend.search(keyword, 20, QString(), nullptr);
+    QVERIFY2(answer.ok, qPrintable(answer.failure));
+    QCOMPARE(answer.urls, expected);
+    const httplib::Params params = m_wiki.lastParams();
+    const auto what = params.find("gsrwhat");
+    QVERIFY(what != params.end());
+    QCOMPARE(what->second, std::string("text"));
 }
 
 void TestGatewayBackends::rateLimitIsHonoured()
