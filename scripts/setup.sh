@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcpp-httplib-dev zlib1g-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
   xvfb xauth fonts-dejavu-core python3-pil x11-utils openbox xdotool
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev man-db

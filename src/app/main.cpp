@@ -7,6 +7,8 @@
 #include "widget_prompts.h"
 
 #include "gateway/builtin_gateway.h"
+#include "keyring/keychain_store.h"
+#include "shell/api_key_store.h"
 #include "shell/app_paths.h"
 #include "shell/process_tuning.h"
 #include "shell/program_arguments.h"
@@ -45,7 +47,7 @@ int readArguments(const QStringList &arguments, velmora::gateway::SearchChoice *
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption backendOption(
         QStringLiteral("backend"),
-        QStringLiteral("Search with back end NAME (demo, wikipedia or searxng) for this start, "
+        QStringLiteral("Search with back end NAME (demo, wikipedia, searxng or brave) for this start, "
                        "without saving it."),
         QStringLiteral("NAME"));
     parser.addOption(backendOption);
@@ -104,6 +106,13 @@ int main(int argc, char *argv[])
     icon.addPixmap(velmora::loadPicture(QStringLiteral("velmora-256.png")));
     QApplication::setWindowIcon(icon);
 
+    // The Brave Search key comes from the keyring (or the key file the writer chose), and only
+    // when Brave Search is the back end; the dialog reads it when it opens.
+    const std::shared_ptr<velmora::ApiKeyStore> apiKeys =
+        velmora::ApiKeyStore::forBrave(std::make_shared<velmora::KeychainStore>());
+    if (choice.backend == QLatin1String("brave"))
+        choice.braveKey = apiKeys->load().key;
+
     std::shared_ptr<velmora::gateway::BuiltinGateway> gateway;
     if (!velmora::gateway::servicesIniNamesEndpoints())
         gateway = std::make_shared<velmora::gateway::BuiltinGateway>(choice);
@@ -113,6 +122,7 @@ int main(int argc, char *argv[])
     velmora::MainWindow window(workspace, prompts, velmora::applicationDataFolder());
     prompts.setParent(&window);
     window.setBuiltinGateway(gateway, choice);
+    window.setApiKeyStore(apiKeys);
 
     QObject::connect(&instance, &velmora::SingleInstance::activateRequested, &window,
                      &velmora::MainWindow::activateFromOtherInstance);

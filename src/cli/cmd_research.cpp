@@ -4,6 +4,7 @@
 #include "cli/json_output.h"
 
 #include "gateway/builtin_gateway.h"
+#include "keyring/program_keys.h"
 #include "research/research_run.h"
 #include "shell/service_settings.h"
 #include "shell/user_prompts.h"
@@ -88,17 +89,18 @@ int runResearch(const QStringList &args)
     const QCommandLineOption gatewayOption(QStringLiteral("gateway"), QString(), QStringLiteral("URL"));
     const QCommandLineOption servicesOption(QStringLiteral("services"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption backendOption(QStringLiteral("backend"), QString(),
-                                           QStringLiteral("demo|wikipedia|searxng"));
+                                           QStringLiteral("demo|wikipedia|searxng|brave"));
     const QCommandLineOption wikiApiOption(QStringLiteral("wiki-api"), QString(), QStringLiteral("URL"));
     const QCommandLineOption searxngOption(QStringLiteral("searxng"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption braveApiOption(QStringLiteral("brave-api"), QString(), QStringLiteral("URL"));
     const QCommandLineOption jsonOption(QStringLiteral("json"));
     const QCommandLineOption saveOption(QStringLiteral("save"), QString(), QStringLiteral("FILE.vlm"));
     parser.addOptions({limitOption, languageOption, jobsOption, gatewayOption, servicesOption, backendOption,
-                       wikiApiOption, searxngOption, jsonOption, saveOption});
+                       wikiApiOption, searxngOption, braveApiOption, jsonOption, saveOption});
     const QString wrongArguments =
         argumentProblem(parser, QStringLiteral("research"), args,
                         {limitOption, languageOption, jobsOption, gatewayOption, servicesOption,
-                         backendOption, wikiApiOption, searxngOption, saveOption});
+                         backendOption, wikiApiOption, searxngOption, braveApiOption, saveOption});
     if (!wrongArguments.isEmpty())
         return usageError(wrongArguments);
     const QStringList positional = parser.positionalArguments();
@@ -147,14 +149,14 @@ int runResearch(const QStringList &args)
             int(parser.isSet(backendOption)) >
         1)
         return usageError(QStringLiteral("--gateway, --services and --backend exclude each other"));
-    const bool searchOptions =
-        parser.isSet(backendOption) || parser.isSet(wikiApiOption) || parser.isSet(searxngOption);
-    if ((parser.isSet(wikiApiOption) || parser.isSet(searxngOption)) &&
-        (parser.isSet(gatewayOption) || parser.isSet(servicesOption)))
-        return usageError(QStringLiteral("--wiki-api and --searxng are for the built-in gateway, not with "
-                                         "--gateway or --services"));
+    const bool addressOptions =
+        parser.isSet(wikiApiOption) || parser.isSet(searxngOption) || parser.isSet(braveApiOption);
+    const bool searchOptions = parser.isSet(backendOption) || addressOptions;
+    if (addressOptions && (parser.isSet(gatewayOption) || parser.isSet(servicesOption)))
+        return usageError(QStringLiteral("--wiki-api, --searxng and --brave-api are for the built-in gateway, "
+                                         "not with --gateway or --services"));
     if (parser.isSet(backendOption) && !gateway::SearchChoice::isBackendName(parser.value(backendOption)))
-        return usageError(QStringLiteral("--backend takes demo, wikipedia or searxng"));
+        return usageError(QStringLiteral("--backend takes demo, wikipedia, searxng or brave"));
 
     // With none of --gateway, --services and --backend, services.ini decides: the endpoints it
     // names, or else the built-in gateway with its [Search] choice, called in process.
@@ -169,12 +171,24 @@ int runResearch(const QStringList &args)
             choice.wikiApiUrl = parser.value(wikiApiOption);
         if (parser.isSet(searxngOption))
             choice.searxngUrl = parser.value(searxngOption);
+        if (parser.isSet(braveApiOption))
+            choice.braveApiUrl = parser.value(braveApiOption);
         const QString problem = gateway::searchChoiceProblem(choice);
         if (!problem.isEmpty()) {
             if (searchOptions)
                 return usageError(problem);
             printFailure(QStringLiteral("the search service cannot be used: ") + problem);
             return 1;
+        }
+        // The key is looked for only when Brave Search is the back end, and never taken from the
+        // command line.
+        if (choice.backend == QLatin1String("brave")) {
+            const FoundApiKey key = braveKeyForProgram();
+            if (key.key.isEmpty()) {
+                printFailure(QStringLiteral("the search service cannot be used: ") + key.problem);
+                return 1;
+            }
+            choice.braveKey = key.key;
         }
         builtin = std::make_shared<gateway::BuiltinGateway>(choice);
         builtin->setHeadingLanguage(headingLanguageName(options.language));

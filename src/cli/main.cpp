@@ -14,8 +14,9 @@ namespace {
 const char kUsage[] =
     "usage: velmora-cli digest [--charset NAME] FILE\n"
     "       velmora-cli research [--limit 50|100|max] [--language NAME] [--jobs N]\n"
-    "                            [--gateway URL | --services FILE | --backend demo|wikipedia|searxng]\n"
-    "                            [--wiki-api URL] [--searxng URL] [--json] [--save FILE.vlm] KEYWORD\n"
+    "                            [--gateway URL | --services FILE | --backend demo|wikipedia|searxng|brave]\n"
+    "                            [--wiki-api URL] [--searxng URL] [--brave-api URL] [--json]\n"
+    "                            [--save FILE.vlm] KEYWORD\n"
     "       velmora-cli show [--json] FILE.vlm\n"
     "       velmora-cli --version | --help\n";
 
@@ -24,7 +25,8 @@ const char kHelp[] =
     "Commands:\n"
     "  digest    print the page digest of an HTML file, decoded as a download would be\n"
     "  research  run a research for KEYWORD on an empty workspace and print the subtopics and\n"
-    "            the sentences with their addresses (--json: as one JSON object)\n"
+    "            the sentences with their addresses (--json: as one JSON object); brave takes\n"
+    "            its API key from the keyring, or from VELMORA_BRAVE_KEY in scripts\n"
     "  show      print the workspace stored in a project file\n"
     "\n"
     "Exit status: 0 done, 1 runtime failure, 2 wrong arguments. See velmora-cli(1).\n";

@@ -1,5 +1,6 @@
 #include "gateway/builtin_gateway.h"
 
+#include "gateway/brave_backend.h"
 #include "gateway/demo_backend.h"
 #include "gateway/search_answers.h"
 #include "gateway/searxng_backend.h"
@@ -53,6 +54,10 @@ QString searchChoiceProblem(const SearchChoice &choice)
         if (!choice.wikiApiUrl.trimmed().isEmpty() && badAddress(choice.wikiApiUrl.trimmed()))
             return QStringLiteral("the wiki API address is not an http or https address: %1")
                 .arg(choice.wikiApiUrl);
+    } else if (choice.backend == u"brave") {
+        if (!choice.braveApiUrl.trimmed().isEmpty() && badAddress(choice.braveApiUrl.trimmed()))
+            return QStringLiteral("the Brave Search API address is not an http or https address: %1")
+                .arg(choice.braveApiUrl);
     } else if (choice.backend != u"demo") {
         return QStringLiteral("unknown search back end: %1").arg(choice.backend);
     }
@@ -70,6 +75,11 @@ std::shared_ptr<SearchBackend> createBackend(const SearchChoice &choice, const Q
     }
     if (choice.backend == u"searxng")
         return std::make_shared<SearxngBackend>(QUrl(choice.searxngUrl.trimmed(), QUrl::StrictMode));
+    if (choice.backend == u"brave") {
+        const QString api = choice.braveApiUrl.trimmed();
+        return std::make_shared<BraveBackend>(api.isEmpty() ? braveApiDefault() : QUrl(api, QUrl::StrictMode),
+                                              choice.braveKey);
+    }
     if (choice.backend == u"wikipedia") {
         const QString api = choice.wikiApiUrl.trimmed();
         return std::make_shared<WikipediaBackend>(api.isEmpty() ? wikipediaApiFor(edition)

@@ -12,7 +12,8 @@ namespace velmora::gateway {
 class SearchBackend;
 
 // Why a choice cannot be used (no SearXNG address, an address that is not http or https, an
-// unknown back end); empty when it can.
+// unknown back end); empty when it can. A Brave Search choice without a usable key passes: its
+// searches fail and say why.
 QString searchChoiceProblem(const SearchChoice &choice);
 
 // The back end of a choice; edition is the Wikipedia edition ("en") used when the choice names

@@ -1,5 +1,6 @@
 #include "gateway/gateway.h"
 
+#include "gateway/brave_backend.h"
 #include "gateway/demo_backend.h"
 #include "gateway/gateway_query.h"
 #include "gateway/searxng_backend.h"
@@ -157,6 +158,15 @@ bool Gateway::prepare(QString *error)
         if (!isWebAddress(api))
             return fail(QStringLiteral("not an http or https address: %1").arg(api.toString()));
         setBackend(std::make_shared<WikipediaBackend>(api));
+        return true;
+    }
+    if (m_options.brave) {
+        const QUrl api = m_options.braveApiUrl.isEmpty() ? braveApiDefault() : m_options.braveApiUrl;
+        if (!isWebAddress(api))
+            return fail(QStringLiteral("not an http or https address: %1").arg(api.toString()));
+        if (const QString problem = apiKeyProblem(m_options.braveKey); !problem.isEmpty())
+            return fail(QStringLiteral("Brave Search cannot be used: %1").arg(problem));
+        setBackend(std::make_shared<BraveBackend>(api, m_options.braveKey));
         return true;
     }
     auto demo = std::make_shared<DemoBackend>();

@@ -29,11 +29,15 @@ inline constexpr size_t kMaxRequestBodyBytes = 4096;
 struct GatewayOptions
 {
     // The back end that prepare() sets up: SearXNG when searxngUrl is set, else MediaWiki when
-    // wikipedia is true (wikiApiUrl, or English Wikipedia), else the demo pages of corpusDir.
+    // wikipedia is true (wikiApiUrl, or English Wikipedia), else Brave Search when brave is true
+    // (braveApiUrl, or the API's own address, with braveKey), else the demo pages of corpusDir.
     QString corpusDir;
     QUrl searxngUrl;
     bool wikipedia = false;
     QUrl wikiApiUrl;
+    bool brave = false;
+    QUrl braveApiUrl;
+    QString braveKey;
 
     QString appIdPassword; // empty: the build default
     QString appId;         // empty: kGatewayAppId

@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <algorithm>
+#include <thread>
+
 namespace velmora::gateway {
 
 QByteArray backendUserAgent()
@@ -16,10 +19,12 @@ QByteArray backendUserAgent()
            QByteArrayLiteral("desktop article-writing assistant)");
 }
 
-JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs, const StopFlag *stop)
+JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs, const StopFlag *stop,
+                    const HttpHeaders &headers)
 {
     JsonFetch fetch;
     HttpOptions options;
+    options.headers = headers;
     options.timeoutMs = timeoutMs;
     options.totalTimeoutMs = timeoutMs;
     options.maxBytes = kBackendMaxAnswerBytes;
@@ -39,11 +44,14 @@ JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs, cons
         return fetch;
     }
     if (answer.status == 429) {
+        fetch.json = QJsonDocument::fromJson(answer.body).object();
         fetch.retryAfter = answer.retryAfter;
         fetch.failure = QStringLiteral("%1 limits the rate of requests (HTTP 429)").arg(service);
         return fetch;
     }
     if (answer.status >= 300) {
+        // Services explain a refusal in a JSON body; callers may read it.
+        fetch.json = QJsonDocument::fromJson(answer.body).object();
         fetch.failure =
             QStringLiteral("%1 answered with an HTTP error (status %2)").arg(service).arg(answer.status);
         return fetch;
@@ -61,6 +69,48 @@ JsonFetch fetchJson(const QUrl &url, const QString &service, int timeoutMs, cons
     fetch.ok = true;
     fetch.json = doc.object();
     return fetch;
+}
+
+JsonFetch RateLimitGate::send(const std::function<JsonFetch()> &request, const StopFlag *stop,
+                              qint64 *waitSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto limited = [waitSeconds](qint64 seconds, JsonFetch fetch) {
+        if (waitSeconds)
+            *waitSeconds = qMax<qint64>(1, seconds);
+        fetch.ok = false;
+        fetch.status = 429;
+        return fetch;
+    };
+    {
+        QMutexLocker lock(&m_mutex);
+        const Clock::time_point now = Clock::now();
+        if (now < m_backoffUntil)
+            return limited(std::chrono::duration_cast<std::chrono::seconds>(m_backoffUntil - now).count() + 1,
+                           JsonFetch{});
+    }
+    JsonFetch fetch;
+    qint64 wait = -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        fetch = request();
+        if (fetch.ok || fetch.status != 429)
+            return fetch;
+        wait = retryAfterSeconds(fetch.retryAfter, QDateTime::currentDateTimeUtc());
+        if (attempt > 0 || wait < 0 || wait > kMaxRetryWaitSeconds)
+            break;
+        if (m_sleep) {
+            m_sleep(int(wait));
+        } else {
+            const Clock::time_point until = Clock::now() + std::chrono::seconds(wait);
+            while (Clock::now() < until && !(stop && stop->isStopped()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // Too long a wait, no usable Retry-After or a second refusal: remember when to ask again.
+    const qint64 backoff = wait > 0 ? wait : kDefaultBackoffSeconds;
+    QMutexLocker lock(&m_mutex);
+    m_backoffUntil = std::max(m_backoffUntil, Clock::now() + std::chrono::seconds(backoff));
+    return limited(backoff, fetch);
 }
 
 qint64 retryAfterSeconds(const QByteArray &value, const QDateTime &now)

@@ -27,7 +27,7 @@ QString textValue(const QSettings &ini, const QString &key)
 
 bool SearchChoice::isBackendName(const QString &name)
 {
-    return name == u"demo" || name == u"wikipedia" || name == u"searxng";
+    return name == u"demo" || name == u"wikipedia" || name == u"searxng" || name == u"brave";
 }
 
 SearchChoice SearchChoice::load(const QString &iniPath)
@@ -45,6 +45,7 @@ SearchChoice SearchChoice::load(const QString &iniPath)
         choice.backend = backend;
     choice.searxngUrl = textValue(ini, QStringLiteral("SearxngUrl")).trimmed();
     choice.wikiApiUrl = textValue(ini, QStringLiteral("WikiApiUrl")).trimmed();
+    choice.braveApiUrl = textValue(ini, QStringLiteral("BraveApiUrl")).trimmed();
     return choice;
 }
 
@@ -56,6 +57,7 @@ bool SearchChoice::save(const QString &iniPath, QString *error) const
     ini.setValue(QStringLiteral("Backend"), backend);
     ini.setValue(QStringLiteral("SearxngUrl"), searxngUrl);
     ini.setValue(QStringLiteral("WikiApiUrl"), wikiApiUrl);
+    ini.setValue(QStringLiteral("BraveApiUrl"), braveApiUrl);
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError) {

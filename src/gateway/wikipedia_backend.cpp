@@ -4,7 +4,6 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <thread>
 
 namespace velmora::gateway {
 
@@ -25,14 +24,6 @@ QUrl wikipediaApiFor(const QString &edition)
 }
 
 WikipediaBackend::WikipediaBackend(QUrl api, int timeoutMs) : m_api(std::move(api)), m_timeoutMs(timeoutMs) {}
-
-// Waits out a short Retry-After, looking for a stop now and then.
-static void pause(int seconds, const StopFlag *stop)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until && !(stop && stop->isStopped()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
 
 QUrl WikipediaBackend::requestUrl(const QString &query, int count) const
 {
@@ -65,39 +56,12 @@ SearchAnswer WikipediaBackend::search(const QString &query, int count, const QSt
         answer.ok = true;
         return answer;
     }
-    const auto waitingFailure = [&service](qint64 seconds) {
-        return QStringLiteral("%1 limits the rate of requests (HTTP 429); try again in %2 s")
-            .arg(service)
-            .arg(qMax<qint64>(1, seconds));
-    };
-    using Clock = std::chrono::steady_clock;
-    {
-        QMutexLocker lock(&m_mutex);
-        const Clock::time_point now = Clock::now();
-        if (now < m_backoffUntil)
-            return SearchAnswer::failed(waitingFailure(
-                std::chrono::duration_cast<std::chrono::seconds>(m_backoffUntil - now).count() + 1));
-    }
-
-    JsonFetch fetch;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        fetch = fetchJson(requestUrl(query, count), service, m_timeoutMs, stop);
-        if (fetch.ok || fetch.status != 429)
-            break;
-        const qint64 wait = retryAfterSeconds(fetch.retryAfter, QDateTime::currentDateTimeUtc());
-        if (attempt == 0 && wait >= 0 && wait <= kMaxRetryWaitSeconds) {
-            if (m_sleep)
-                m_sleep(int(wait));
-            else
-                pause(int(wait), stop);
-            continue;
-        }
-        // Too long a wait, no usable Retry-After or a second refusal: remember when to ask again.
-        const qint64 backoff = wait > 0 ? wait : kDefaultBackoffSeconds;
-        QMutexLocker lock(&m_mutex);
-        m_backoffUntil = std::max(m_backoffUntil, Clock::now() + std::chrono::seconds(backoff));
-        return SearchAnswer::failed(waitingFailure(backoff));
-    }
+    qint64 wait = 0;
+    const JsonFetch fetch = m_rateLimit.send(
+        [&] { return fetchJson(requestUrl(query, count), service, m_timeoutMs, stop); }, stop, &wait);
+    if (fetch.status == 429 && !fetch.ok)
+        return SearchAnswer::failed(
+            QStringLiteral("%1 limits the rate of requests (HTTP 429); try again in %2 s").arg(service).arg(wait));
     if (!fetch.ok) {
         SearchAnswer failed = SearchAnswer::failed(fetch.failure);
         failed.stopped = fetch.stopped;

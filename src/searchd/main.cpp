@@ -1,5 +1,7 @@
+#include "gateway/brave_backend.h"
 #include "gateway/demo_backend.h"
 #include "gateway/gateway.h"
+#include "keyring/program_keys.h"
 #include "shell/program_arguments.h"
 #include "velmora_config.h"
 
@@ -11,7 +13,8 @@
 namespace {
 
 constexpr auto kUsage =
-    "usage: velmora-searchd [--port N] [--corpus DIR | --searxng URL | --wikipedia [--wiki-api URL]]\n";
+    "usage: velmora-searchd [--port N] [--corpus DIR | --searxng URL | --wikipedia [--wiki-api URL] |\n"
+    "                        --brave [--brave-api URL]]\n";
 
 int usageError(const QString &why)
 {
@@ -32,7 +35,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Serves the search endpoints of Velmora on 127.0.0.1 from one back end: the demo "
-                       "pages (the default), a SearXNG instance or a MediaWiki's Action API."));
+                       "pages (the default), a SearXNG instance, a MediaWiki's Action API or the Brave "
+                       "Search API (its key from VELMORA_BRAVE_KEY or the keyring)."));
     const QCommandLineOption portOption(
         QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default %1).").arg(kDefaultGatewayPort),
         QStringLiteral("N"));
@@ -50,23 +54,33 @@ int main(int argc, char *argv[])
     const QCommandLineOption wikiApiOption(
         QStringLiteral("wiki-api"), QStringLiteral("Address of a MediaWiki's api.php (with --wikipedia)."),
         QStringLiteral("URL"));
-    parser.addOptions({portOption, corpusOption, searxngOption, wikipediaOption, wikiApiOption});
+    const QCommandLineOption braveOption(
+        QStringLiteral("brave"), QStringLiteral("Take results from the Brave Search API, with the key in "
+                                                "VELMORA_BRAVE_KEY or the keyring."));
+    const QCommandLineOption braveApiOption(
+        QStringLiteral("brave-api"),
+        QStringLiteral("Address of the Brave Search API or a proxy of it (with --brave)."), QStringLiteral("URL"));
+    parser.addOptions({portOption, corpusOption, searxngOption, wikipediaOption, wikiApiOption, braveOption,
+                       braveApiOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     if (const QString problem =
             velmora::programArgumentProblem(parser, app.arguments(), helpOption, versionOption);
         !problem.isEmpty())
         return usageError(problem);
-    for (const QCommandLineOption &option : {portOption, corpusOption, searxngOption, wikiApiOption}) {
+    for (const QCommandLineOption &option :
+         {portOption, corpusOption, searxngOption, wikiApiOption, braveApiOption}) {
         if (parser.values(option).size() > 1)
             return usageError(QStringLiteral("--%1 given more than once").arg(option.names().first()));
     }
     const int backends = int(parser.isSet(corpusOption)) + int(parser.isSet(searxngOption)) +
-                         int(parser.isSet(wikipediaOption));
+                         int(parser.isSet(wikipediaOption)) + int(parser.isSet(braveOption));
     if (backends > 1)
-        return usageError(QStringLiteral("--corpus, --searxng and --wikipedia exclude each other"));
+        return usageError(QStringLiteral("--corpus, --searxng, --wikipedia and --brave exclude each other"));
     if (parser.isSet(wikiApiOption) && !parser.isSet(wikipediaOption))
         return usageError(QStringLiteral("--wiki-api needs --wikipedia"));
+    if (parser.isSet(braveApiOption) && !parser.isSet(braveOption))
+        return usageError(QStringLiteral("--brave-api needs --brave"));
 
     int port = kDefaultGatewayPort;
     if (parser.isSet(portOption)) {
@@ -87,6 +101,19 @@ int main(int argc, char *argv[])
             if (options.wikiApiUrl.isEmpty())
                 return usageError(QStringLiteral("--wiki-api takes an http or https address"));
         }
+    } else if (parser.isSet(braveOption)) {
+        options.brave = true;
+        if (parser.isSet(braveApiOption)) {
+            options.braveApiUrl = QUrl(parser.value(braveApiOption), QUrl::StrictMode);
+            if (options.braveApiUrl.isEmpty())
+                return usageError(QStringLiteral("--brave-api takes an http or https address"));
+        }
+        const velmora::FoundApiKey key = velmora::braveKeyForProgram();
+        if (key.key.isEmpty()) {
+            QTextStream(stderr) << "velmora-searchd: " << key.problem << '\n';
+            return 1;
+        }
+        options.braveKey = key.key;
     } else {
         options.corpusDir = parser.isSet(corpusOption) ? parser.value(corpusOption) : defaultCorpusDir();
     }
@@ -105,6 +132,9 @@ int main(int argc, char *argv[])
         QString source;
         if (!options.searxngUrl.isEmpty())
             source = QStringLiteral("SearXNG at ") + options.searxngUrl.toString();
+        else if (options.brave)
+            source = QStringLiteral("the Brave Search API at ") +
+                     (options.braveApiUrl.isEmpty() ? braveApiDefault() : options.braveApiUrl).toString();
         else if (options.wikipedia)
             source = QStringLiteral("the wiki API at ") +
                      (options.wikiApiUrl.isEmpty() ? QStringLiteral("https://en.wikipedia.org/w/api.php")

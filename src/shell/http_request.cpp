@@ -40,6 +40,17 @@ QString shownAddress(const QUrl &url)
     return shown;
 }
 
+int portOf(const QUrl &url)
+{
+    return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
 // Whether url may be requested under options.reach.
 enum class Reach { Within, Beyond, Stopped, Unknown };
 
@@ -96,9 +107,10 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
         return result;
     }
 
-    // With a limited reach every redirect target is checked before it is followed; https to
-    // http is refused as the standard policy refuses it.
-    const bool checkRedirects = options.reach != NetworkScope::Local;
+    // With a limited reach, or headers of its own that may hold a credential, every redirect
+    // target is checked before it is followed; https to http is refused as the standard policy
+    // refuses it.
+    const bool checkRedirects = options.reach != NetworkScope::Local || !options.headers.isEmpty();
     const QNetworkRequest::RedirectPolicy policy = checkRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
                                                                   : QNetworkRequest::NoLessSafeRedirectPolicy;
     QNetworkAccessManager manager;
@@ -110,6 +122,8 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
     request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent.isEmpty()
                                                             ? QByteArray("Velmora/" VELMORA_VERSION)
                                                             : options.userAgent);
+    for (const auto &[name, value] : options.headers)
+        request.setRawHeader(name, value);
 
     // A POST without a body still says so (Content-Length: 0); servers may refuse it otherwise.
     QNetworkReply *reply =
@@ -139,6 +153,9 @@ HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOption
                 refused = true;
             } else if (current.scheme().toLower() == u"https" && scheme == u"http") {
                 refusal = QStringLiteral("%1 refused: a redirect from https to http").arg(shownAddress(target));
+                refused = true;
+            } else if (!options.headers.isEmpty() && !isSameOrigin(url, target)) {
+                refusal = QStringLiteral("%1 refused: redirected to another host").arg(shownAddress(target));
                 refused = true;
             } else {
                 const Reach reach = reachOf(target, options, &refusal);

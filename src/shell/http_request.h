@@ -3,6 +3,8 @@
 #include "shell/network_scope.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -35,6 +37,9 @@ private:
     std::atomic<Clock::rep> m_deadline{Clock::time_point::max().time_since_epoch().count()};
 };
 
+// Request headers beyond those every request carries: name and value.
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
 // How one blocking HTTP request behaves.
 struct HttpOptions
 {
@@ -50,6 +55,9 @@ struct HttpOptions
     // checked by the addresses it resolves to, right before the connection (see
     // lookUpHostScope).
     NetworkScope reach = NetworkScope::Local;
+    // Extra headers. They may carry credentials (an API key), so a request that has any follows
+    // redirects only to the same scheme, host and port: another host never sees them.
+    HttpHeaders headers;
 };
 
 struct HttpResult

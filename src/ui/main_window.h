@@ -3,6 +3,7 @@
 #include "gateway/search_choice.h"
 #include "research/research_run.h"
 #include "search_complete_notice.h"
+#include "shell/api_key_store.h"
 #include "store/settings.h"
 #include "workspace/subtopic_commands.h"
 
@@ -111,6 +112,9 @@ public:
     // run's search got no answer.
     void setBuiltinGateway(std::shared_ptr<gateway::BuiltinGateway> gateway, const gateway::SearchChoice &choice);
     gateway::SearchChoice searchChoice() const { return m_searchChoice; }
+    // Where the Search Service dialog keeps and forgets API keys (none: keys live as long as the
+    // window).
+    void setApiKeyStore(std::shared_ptr<ApiKeyStore> keys) { m_apiKeys = std::move(keys); }
     // "Search Service...": the dialog that picks the search back end; OK saves the choice to
     // services.ini and applies it.
     void openSearchServiceDialog();
@@ -286,6 +290,7 @@ private:
 
     std::shared_ptr<gateway::BuiltinGateway> m_gateway;
     gateway::SearchChoice m_searchChoice;
+    std::shared_ptr<ApiKeyStore> m_apiKeys;
 
     QList<QWidget *> m_placed; // the controls of the layout table, row by row
     QList<ImageButton *> m_publishButtons;

@@ -210,9 +210,17 @@ void MainWindow::openSearchServiceDialog()
     if (m_run->isRunning())
         return;
     SearchServiceDialog dialog(m_searchChoice, headingLanguageName(m_ws.options.language), this);
+    dialog.setKeyStore(m_apiKeys);
     dialog.setTestQuery(m_ws.keyword);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        // A forgotten key is gone at once, also for the searches of this session.
+        if (dialog.keyForgotten() && !m_searchChoice.braveKey.isEmpty()) {
+            m_searchChoice.braveKey.clear();
+            if (m_gateway)
+                m_gateway->setChoice(m_searchChoice);
+        }
         return;
+    }
     const gateway::SearchChoice choice = dialog.choice();
     QString error;
     if (!choice.save(QString(), &error)) {

@@ -1,9 +1,12 @@
 #include "search_service_dialog.h"
 
+#include "gateway/brave_backend.h"
 #include "gateway/builtin_gateway.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@ namespace {
 constexpr const char *kDemo = "demo";
 constexpr const char *kWikipedia = "wikipedia";
 constexpr const char *kSearxng = "searxng";
+constexpr const char *kBrave = "brave";
 
 bool isWebAddress(const QString &text)
 {
@@ -54,10 +58,13 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
     m_wikipedia->setObjectName(QStringLiteral("wikipedia"));
     m_searxng = new QRadioButton(QStringLiteral("&SearXNG instance"), this);
     m_searxng->setObjectName(QStringLiteral("searxng"));
+    m_brave = new QRadioButton(QStringLiteral("&Brave Search (the whole web, with your own API key)"), this);
+    m_brave->setObjectName(QStringLiteral("brave"));
     auto *group = new QButtonGroup(this);
     group->addButton(m_demo);
     group->addButton(m_wikipedia);
     group->addButton(m_searxng);
+    group->addButton(m_brave);
 
     m_wikiApiUrl = new QLineEdit(choice.wikiApiUrl, this);
     m_wikiApiUrl->setObjectName(QStringLiteral("WikiApiUrl"));
@@ -78,6 +85,38 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
     auto *searxLabel = new QLabel(QStringLiteral("A&ddress:"), this);
     searxLabel->setBuddy(m_searxngUrl);
     searxForm->addRow(searxLabel, m_searxngUrl);
+
+    // The Brave Search API key: hidden unless Show is ticked; kept in the keyring, never in
+    // services.ini.
+    m_braveApiUrl = choice.braveApiUrl;
+    m_braveKey = new QLineEdit(choice.braveKey, this);
+    m_braveKey->setObjectName(QStringLiteral("BraveKey"));
+    m_braveKey->setEchoMode(QLineEdit::Password);
+    m_braveKey->setAccessibleName(QStringLiteral("Brave Search API key"));
+    m_braveKey->setPlaceholderText(QStringLiteral("the key of your Brave Search API subscription"));
+    m_showKey = new QCheckBox(QStringLiteral("S&how"), this);
+    m_showKey->setObjectName(QStringLiteral("showKey"));
+    m_forgetKey = new QPushButton(QStringLiteral("&Forget key"), this);
+    m_forgetKey->setObjectName(QStringLiteral("forgetKey"));
+    m_forgetKey->setAutoDefault(false);
+    m_keyNote = new QLabel(this);
+    m_keyNote->setObjectName(QStringLiteral("keyNote"));
+    m_keyNote->setWordWrap(true);
+    m_keepKeyInFile = new QCheckBox(this);
+    m_keepKeyInFile->setObjectName(QStringLiteral("keepKeyInFile"));
+    m_keepKeyInFile->hide();
+
+    auto *braveForm = new QFormLayout;
+    braveForm->setContentsMargins(24, 0, 0, 0);
+    auto *keyRow = new QHBoxLayout;
+    keyRow->addWidget(m_braveKey, 1);
+    keyRow->addWidget(m_showKey);
+    keyRow->addWidget(m_forgetKey);
+    auto *keyLabel = new QLabel(QStringLiteral("API ke&y:"), this);
+    keyLabel->setBuddy(m_braveKey);
+    braveForm->addRow(keyLabel, keyRow);
+    braveForm->addRow(QString(), m_keyNote);
+    braveForm->addRow(QString(), m_keepKeyInFile);
 
     m_test = new QPushButton(QStringLiteral("&Test"), this);
     m_test->setObjectName(QStringLiteral("test"));
@@ -102,6 +141,8 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
     layout->addLayout(wikiForm);
     layout->addWidget(m_searxng);
     layout->addLayout(searxForm);
+    layout->addWidget(m_brave);
+    layout->addLayout(braveForm);
     layout->addSpacing(8);
     layout->addLayout(testRow);
     // A reason can be long (a host name and a system message): the row has the dialog's whole
@@ -113,6 +154,8 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
         m_demo->setChecked(true);
     else if (choice.backend == QLatin1String(kSearxng))
         m_searxng->setChecked(true);
+    else if (choice.backend == QLatin1String(kBrave))
+        m_brave->setChecked(true);
     else
         m_wikipedia->setChecked(true);
 
@@ -121,15 +164,27 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
     setTabOrder(m_wikipedia, m_wikiApiUrl);
     setTabOrder(m_wikiApiUrl, m_searxng);
     setTabOrder(m_searxng, m_searxngUrl);
-    setTabOrder(m_searxngUrl, m_test);
+    setTabOrder(m_searxngUrl, m_brave);
+    setTabOrder(m_brave, m_braveKey);
+    setTabOrder(m_braveKey, m_showKey);
+    setTabOrder(m_showKey, m_forgetKey);
+    setTabOrder(m_forgetKey, m_keepKeyInFile);
+    setTabOrder(m_keepKeyInFile, m_test);
     setTabOrder(m_test, m_buttons);
 
     connect(group, &QButtonGroup::buttonToggled, this, [this] { updateState(); });
     connect(m_wikiApiUrl, &QLineEdit::textChanged, this, [this] { updateState(); });
     connect(m_searxngUrl, &QLineEdit::textChanged, this, [this] { updateState(); });
+    connect(m_braveKey, &QLineEdit::textChanged, this, [this] { updateState(); });
+    connect(m_showKey, &QCheckBox::toggled, this, [this](bool show) {
+        m_braveKey->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    connect(m_forgetKey, &QPushButton::clicked, this, &SearchServiceDialog::forgetKey);
+    connect(m_keepKeyInFile, &QCheckBox::toggled, this, [this] { updateKeyNote(); });
     connect(m_test, &QPushButton::clicked, this, &SearchServiceDialog::runTest);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    updateKeyNote();
     updateState();
 }
 
@@ -143,10 +198,110 @@ SearchServiceDialog::~SearchServiceDialog()
 gateway::SearchChoice SearchServiceDialog::choice() const
 {
     gateway::SearchChoice out;
-    out.backend = QLatin1String(m_demo->isChecked() ? kDemo : m_searxng->isChecked() ? kSearxng : kWikipedia);
+    out.backend = QLatin1String(m_demo->isChecked()      ? kDemo
+                                : m_searxng->isChecked() ? kSearxng
+                                : m_brave->isChecked()   ? kBrave
+                                                         : kWikipedia);
     out.searxngUrl = m_searxngUrl->text().trimmed();
     out.wikiApiUrl = m_wikiApiUrl->text().trimmed();
+    out.braveApiUrl = m_braveApiUrl;
+    out.braveKey = m_braveKey->text().trimmed();
     return out;
+}
+
+void SearchServiceDialog::setKeyStore(std::shared_ptr<ApiKeyStore> keys)
+{
+    m_keys = std::move(keys);
+    m_storedKey = m_keys ? m_keys->load() : ApiKeyStore::Loaded();
+    if (m_braveKey->text().trimmed().isEmpty() && !m_storedKey.key.isEmpty())
+        m_braveKey->setText(m_storedKey.key);
+    m_keepKeyInFile->setChecked(m_storedKey.place == ApiKeyStore::Place::File);
+    updateKeyNote();
+    updateState();
+}
+
+void SearchServiceDialog::updateKeyNote()
+{
+    const bool keyring = m_keys && m_storedKey.keyringAvailable;
+    const bool fileOffered = m_keys && !keyring;
+    m_keepKeyInFile->setVisible(fileOffered);
+    QString note;
+    if (!m_keys) {
+        note = QStringLiteral("The key is used until Velmora closes.");
+    } else if (keyring) {
+        note = m_storedKey.place == ApiKeyStore::Place::Keyring
+                   ? QStringLiteral("The key is kept in the desktop keyring.")
+                   : QStringLiteral("OK keeps the key in the desktop keyring.");
+    } else {
+        QString path = QDir::toNativeSeparators(m_keys->keyFilePath());
+        const QString home = QDir::toNativeSeparators(QDir::homePath());
+        if (path.startsWith(home + QDir::separator()))
+            path = QStringLiteral("~") + path.mid(home.size());
+        m_keepKeyInFile->setText(QStringLiteral("&Keep the key in %1 (readable only by you)").arg(path));
+        note = QStringLiteral("No desktop keyring is available") +
+               (m_storedKey.keyringProblem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_storedKey.keyringProblem)) +
+               QStringLiteral(". ");
+        note += m_keepKeyInFile->isChecked()
+                    ? QStringLiteral("The key is then stored unencrypted in a file that only you can read.")
+                    : QStringLiteral("The key is used until Velmora closes, unless you keep it in a file: "
+                                     "it is then stored unencrypted.");
+    }
+    m_keyNote->setText(note);
+}
+
+QString SearchServiceDialog::keyNote() const
+{
+    return m_keyNote->text();
+}
+
+void SearchServiceDialog::forgetKey()
+{
+    QString error;
+    if (m_keys && !m_keys->forget(&error)) {
+        m_status->setText(QStringLiteral("The key could not be forgotten: %1").arg(error));
+        return;
+    }
+    m_keyForgotten = true;
+    m_storedKey.key.clear();
+    m_storedKey.place = ApiKeyStore::Place::None;
+    m_braveKey->clear();
+    m_keepKeyInFile->setChecked(false);
+    updateKeyNote();
+    updateState();
+    m_status->setText(QStringLiteral("The key was forgotten."));
+}
+
+bool SearchServiceDialog::keepKey()
+{
+    const QString key = m_braveKey->text().trimmed();
+    if (!m_keys || key.isEmpty() || !gateway::apiKeyProblem(key).isEmpty())
+        return true;
+    const bool toFile = !m_keepKeyInFile->isHidden() && m_keepKeyInFile->isChecked();
+    const bool inFile = m_storedKey.place == ApiKeyStore::Place::File;
+    const bool keyringWithoutIt = m_storedKey.keyringAvailable && m_storedKey.place != ApiKeyStore::Place::Keyring;
+    if (key == m_storedKey.key && toFile == inFile && !keyringWithoutIt)
+        return true;
+    QString error;
+    // The writer took back the choice of the file: the unencrypted copy goes.
+    if (inFile && !toFile && !m_storedKey.keyringAvailable && !m_keys->forget(&error)) {
+        m_status->setText(QStringLiteral("The key could not be removed from its file: %1").arg(error));
+        return false;
+    }
+    const ApiKeyStore::Saved saved = m_keys->save(key, toFile);
+    if (!saved.ok) {
+        m_status->setText(QStringLiteral("The key could not be kept: %1").arg(saved.error));
+        return false;
+    }
+    m_storedKey.key = key;
+    m_storedKey.place = saved.place;
+    return true;
+}
+
+void SearchServiceDialog::accept()
+{
+    if (!keepKey())
+        return;
+    QDialog::accept();
 }
 
 void SearchServiceDialog::setTestQuery(const QString &query)
@@ -166,6 +321,14 @@ QString SearchServiceDialog::problemWith(const gateway::SearchChoice &choice)
     if (choice.backend == QLatin1String(kWikipedia) && !choice.wikiApiUrl.isEmpty() &&
         !isWebAddress(choice.wikiApiUrl))
         return QStringLiteral("The API address must be an http or https address, or empty.");
+    if (choice.backend == QLatin1String(kBrave)) {
+        if (!choice.braveApiUrl.isEmpty() && !isWebAddress(choice.braveApiUrl))
+            return QStringLiteral("BraveApiUrl in services.ini must be an http or https address, or empty.");
+        if (choice.braveKey.isEmpty())
+            return QStringLiteral("Enter the key of your Brave Search API subscription.");
+        if (!gateway::apiKeyProblem(choice.braveKey).isEmpty())
+            return QStringLiteral("The API key cannot hold blanks or characters other than printable ASCII.");
+    }
     return QString();
 }
 
@@ -184,6 +347,9 @@ void SearchServiceDialog::updateState()
 {
     m_wikiApiUrl->setEnabled(m_wikipedia->isChecked());
     m_searxngUrl->setEnabled(m_searxng->isChecked());
+    m_braveKey->setEnabled(m_brave->isChecked());
+    m_showKey->setEnabled(m_brave->isChecked());
+    m_forgetKey->setEnabled(!m_braveKey->text().isEmpty() || !m_storedKey.key.isEmpty());
     const QString problem = problemWith(choice());
     const bool usable = problem.isEmpty();
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(usable);

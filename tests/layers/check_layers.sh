@@ -8,7 +8,8 @@
 #   1 shell                       files, error log, prompts, HTTP, desktop services
 #   2 extract                     pages: cleaner, digest, store, harvest
 #   3 workspace                   the lists and commands the writer works on
-#   4 store, research, gateway    side by side
+#   4 store, research, gateway,   side by side
+#     keyring
 #   5 cli, ui, searchd            the programs' own code
 #   6 app                         the desktop program, over the window
 #
@@ -19,7 +20,7 @@ src=${1:?usage: check_layers.sh <src folder>}
 
 declare -A layer=(
     [text]=0 [shell]=1 [extract]=2 [workspace]=3
-    [store]=4 [research]=4 [gateway]=4
+    [store]=4 [research]=4 [gateway]=4 [keyring]=4
     [cli]=5 [ui]=5 [searchd]=5
     [app]=6
 )

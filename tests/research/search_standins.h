@@ -2,7 +2,8 @@
 
 // Loopback stand-ins for the web-search APIs the gateway's back ends speak, answering as their
 // public documentation describes: a MediaWiki Action API (generator=search with prop=info and
-// inprop=url, formatversion=2) and a SearXNG instance's JSON API.
+// inprop=url, formatversion=2), a SearXNG instance's JSON API and the Brave Search Web Search
+// API.
 
 #include "test_server.h"
 
@@ -14,6 +15,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -66,6 +69,18 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lastUserAgent;
     }
+    // Every request's headers, in order.
+    QList<httplib::Headers> requestHeaders() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_headers;
+    }
+    // Every request's parameters, in order.
+    QList<httplib::Params> requestParams() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_params;
+    }
 
 protected:
     // Answers one request: a fault when one is set, else answer(params, results).
@@ -74,6 +89,8 @@ protected:
         std::lock_guard lock(m_mutex);
         ++m_requests;
         m_lastParams = req.params;
+        m_params.append(req.params);
+        m_headers.append(req.headers);
         m_lastUserAgent = req.get_header_value("User-Agent");
         StandInFault fault;
         if (!m_faults.isEmpty())
@@ -96,6 +113,8 @@ private:
     int m_requests = 0;
     httplib::Params m_lastParams;
     std::string m_lastUserAgent;
+    QList<httplib::Params> m_params;
+    QList<httplib::Headers> m_headers;
 };
 
 // GET /w/api.php?action=query&generator=search&gsrsearch=Q&gsrwhat=W&gsrlimit=N&prop=info
@@ -222,6 +241,101 @@ protected:
                               {"unresponsive_engines", QJsonArray()}};
         return QJsonDocument(top).toJson(QJsonDocument::Compact);
     }
+};
+
+// GET /res/v1/web/search?q=Q&count=N&offset=P with X-Subscription-Token: KEY. count is 1 to 20
+// (20 when absent); offset counts pages of count results, 0 to 9; q holds at most 400 characters
+// and 50 words. Anything else is refused with 422 and the API's error object, as is a wrong or
+// missing key (422 SUBSCRIPTION_TOKEN_INVALID, as the service answers it). A page holds
+// results [offset * count, offset * count + count); "web" is left out when it holds none, and
+// query.more_results_available says whether more follow. With overlap set, each page after the
+// first starts with the last address of the page before it, as the API allows.
+class BraveStandIn : public SearchStandIn
+{
+public:
+    explicit BraveStandIn(std::string key = "BSAtestkey0123456789") : m_key(std::move(key)) {}
+
+    bool start()
+    {
+        server.http().Get(kPath, [this](const httplib::Request &req, httplib::Response &res) {
+            if (req.get_header_value("X-Subscription-Token") != m_key) {
+                ++m_refusals;
+                refuse(res, "SUBSCRIPTION_TOKEN_INVALID", "The provided subscription token is invalid.");
+                return;
+            }
+            const QString q = QString::fromStdString(req.get_param_value("q"));
+            const int count = req.has_param("count") ? std::atoi(req.get_param_value("count").c_str()) : 20;
+            const int offset = req.has_param("offset") ? std::atoi(req.get_param_value("offset").c_str()) : 0;
+            if (q.trimmed().isEmpty() || q.size() > 400 || q.split(u' ', Qt::SkipEmptyParts).size() > 50 ||
+                count < 1 || count > 20 || offset < 0 || offset > 9) {
+                refuse(res, "VALIDATION", "Unable to validate request parameter(s)");
+                return;
+            }
+            respond(req, res);
+        });
+        return server.start();
+    }
+    QString apiUrl() const { return server.url(QString::fromLatin1(kPath)); }
+    QString key() const { return QString::fromStdString(m_key); }
+    void setOverlap(bool overlap) { m_overlap = overlap; }
+    int refusals() const { return m_refusals; }
+
+    // The API's error object.
+    static std::string errorBody(int status, const std::string &code, const std::string &detail)
+    {
+        const QJsonObject error{{"id", "0c7a1f6e-stand-in"},
+                                {"status", status},
+                                {"code", QString::fromStdString(code)},
+                                {"detail", QString::fromStdString(detail)},
+                                {"meta", QJsonObject()}};
+        return QJsonDocument(QJsonObject{{"type", "ErrorResponse"}, {"error", error}, {"time", 1754364294}})
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
+    }
+
+    static constexpr const char *kPath = "/res/v1/web/search";
+
+protected:
+    QByteArray answer(const httplib::Request &req, const QList<StandInResult> &results) override
+    {
+        const QString q = QString::fromStdString(req.get_param_value("q"));
+        const int count = req.has_param("count") ? std::atoi(req.get_param_value("count").c_str()) : 20;
+        const int offset = req.has_param("offset") ? std::atoi(req.get_param_value("offset").c_str()) : 0;
+        const qsizetype first = qsizetype(offset) * count;
+        QJsonArray entries;
+        if (m_overlap && offset > 0 && first - 1 < results.size())
+            entries.append(entry(results.at(first - 1)));
+        for (qsizetype i = first; i < results.size() && i < first + count; ++i) {
+            if (entries.size() == count)
+                break;
+            entries.append(entry(results.at(i)));
+        }
+        QJsonObject top{{"type", "search"},
+                        {"query", QJsonObject{{"original", q},
+                                              {"more_results_available", first + count < results.size()}}}};
+        if (!entries.isEmpty())
+            top.insert("web", QJsonObject{{"type", "search"}, {"results", entries}, {"family_friendly", true}});
+        return QJsonDocument(top).toJson(QJsonDocument::Compact);
+    }
+
+private:
+    static QJsonObject entry(const StandInResult &r)
+    {
+        return QJsonObject{{"type", "search_result"},
+                           {"title", r.title},
+                           {"url", r.url},
+                           {"description", "..."},
+                           {"is_source_local", false},
+                           {"language", "en"}};
+    }
+    static void refuse(httplib::Response &res, const std::string &code, const std::string &detail)
+    {
+        res.status = 422;
+        res.set_content(errorBody(422, code, detail), "application/json");
+    }
+    std::string m_key;
+    bool m_overlap = false;
+    std::atomic<int> m_refusals{0};
 };
 
 } // namespace velmora::test

@@ -5,10 +5,14 @@
 #include "search_service_dialog.h"
 #include "ui_fixture.h"
 
+#include "common/memory_secret_store.h"
+#include "common/test_files.h"
+
 #include "gateway/builtin_gateway.h"
 #include "shell/service_settings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -54,21 +59,10 @@ QString closedPortAddress()
 // Runs `inDialog` on the modal dialog once it is up, from inside the event loop that shows it.
 void whenDialogShows(const std::function<void(SearchServiceDialog *)> &inDialog)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, inDialog, ticks = 0]() mutable {
-        auto *dialog = qobject_cast<SearchServiceDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            // No dialog within 5 s: give up, so no later test meets a stray timer.
-            if (++ticks > 500)
-                timer->deleteLater();
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        inDialog(dialog);
+    velmora::test::whenModalDialogShows([inDialog](QDialog *dialog) {
+        if (auto *searchService = qobject_cast<SearchServiceDialog *>(dialog))
+            inDialog(searchService);
     });
-    timer->start();
 }
 
 QPushButton *okButton(SearchServiceDialog &dialog)
@@ -93,6 +87,11 @@ private slots:
     void testButtonSaysWhatCameBack_data();
     void testButtonSaysWhatCameBack();
     void closingDuringTestIsSafe();
+
+    void braveNeedsAUsableKey_data();
+    void braveNeedsAUsableKey();
+    void withoutKeyringTheFileOnlyWhenTicked();
+    void forgottenKeyIsGoneAlsoOnCancel();
 
     void commandReachableFromMenuAndKeyboard();
     void okSavesAndAppliesCancelDiscards();
@@ -313,6 +312,116 @@ void TestSearchService::closingDuringTestIsSafe()
     // The test's thread goes on alone until its request gives up; nothing refers to the dialog.
     silent.close();
     QTest::qWait(100);
+}
+
+void TestSearchService::braveNeedsAUsableKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("no key") << "" << false;
+    QTest::newRow("a key") << "BSAabc123" << true;
+    QTest::newRow("blanks around are trimmed") << "  BSAabc123 " << true;
+    QTest::newRow("a blank inside") << "BSA abc" << false;
+    QTest::newRow("beyond ASCII") << "BSAäbc" << false;
+}
+
+void TestSearchService::braveNeedsAUsableKey()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, usable);
+    SearchServiceDialog dialog(makeChoice(QStringLiteral("demo")), QStringLiteral("English"));
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("BraveKey"));
+    QVERIFY(!field->isEnabled());
+    dialog.findChild<QRadioButton *>(QStringLiteral("brave"))->click();
+    QVERIFY(field->isEnabled());
+    field->setText(key);
+    QCOMPARE(okButton(dialog)->isEnabled(), usable);
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("test"))->isEnabled(), usable);
+    QCOMPARE(dialog.statusText().isEmpty(), usable);
+    QCOMPARE(dialog.choice().backend, QStringLiteral("brave"));
+    QCOMPARE(dialog.choice().braveKey, key.trimmed());
+    // Without a key store the key lives as long as the window, and the dialog says so.
+    QCOMPARE(dialog.keyNote(), QStringLiteral("The key is used until Velmora closes."));
+}
+
+void TestSearchService::withoutKeyringTheFileOnlyWhenTicked()
+{
+    QTemporaryDir dir;
+    const auto keys = std::make_shared<ApiKeyStore>(
+        std::make_shared<test::MemorySecretStore>(SecretResult::Status::Unavailable,
+                                                  QStringLiteral("Could not connect: No such file or directory")),
+        std::make_shared<KeyFileStore>(dir.path()), QStringLiteral("brave"));
+    const auto open = [&keys](const QString &key) {
+        auto dialog = std::make_unique<SearchServiceDialog>(makeChoice(QStringLiteral("brave")), QStringLiteral("English"));
+        dialog->setKeyStore(keys);
+        if (!key.isNull())
+            dialog->findChild<QLineEdit *>(QStringLiteral("BraveKey"))->setText(key);
+        return dialog;
+    };
+
+    // No keyring: the dialog says so, and the file is offered but not chosen.
+    auto dialog = open(QStringLiteral("BSAsession"));
+    auto *file = dialog->findChild<QCheckBox *>(QStringLiteral("keepKeyInFile"));
+    QVERIFY(!file->isHidden());
+    QVERIFY(!file->isChecked());
+    QVERIFY2(file->text().contains(QStringLiteral("brave.key (readable only by you)")), qPrintable(file->text()));
+    QVERIFY2(dialog->keyNote().startsWith(QStringLiteral(
+                 "No desktop keyring is available (Could not connect: No such file or directory).")),
+             qPrintable(dialog->keyNote()));
+    QVERIFY(dialog->keyNote().contains(QStringLiteral("stored unencrypted")));
+    okButton(*dialog)->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->choice().braveKey, QStringLiteral("BSAsession"));
+    QVERIFY(!QFileInfo::exists(keys->keyFilePath()));
+
+    // Ticked: the key goes into the file, readable only by the writer.
+    dialog = open(QStringLiteral("BSAinfile"));
+    file = dialog->findChild<QCheckBox *>(QStringLiteral("keepKeyInFile"));
+    file->click();
+    QCOMPARE(dialog->keyNote(),
+             QStringLiteral("No desktop keyring is available (Could not connect: No such file or directory). "
+                            "The key is then stored unencrypted in a file that only you can read."));
+    okButton(*dialog)->click();
+    QCOMPARE(test::readAll(keys->keyFilePath()), QByteArray("BSAinfile\n"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFileInfo(keys->keyFilePath()).permissions() & others, QFileDevice::Permissions());
+
+    // Next time the key comes from the file, the choice still ticked; unticking removes the file.
+    dialog = open(QString());
+    QCOMPARE(dialog->choice().braveKey, QStringLiteral("BSAinfile"));
+    file = dialog->findChild<QCheckBox *>(QStringLiteral("keepKeyInFile"));
+    QVERIFY(file->isChecked());
+    file->click();
+    okButton(*dialog)->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!QFileInfo::exists(keys->keyFilePath()));
+}
+
+void TestSearchService::forgottenKeyIsGoneAlsoOnCancel()
+{
+    WindowFixture f;
+    auto keyring = std::make_shared<test::MemorySecretStore>();
+    keyring->secrets.insert(QStringLiteral("brave"), QStringLiteral("BSAkept"));
+    QTemporaryDir dir;
+    f.window->setApiKeyStore(std::make_shared<ApiKeyStore>(keyring, std::make_shared<KeyFileStore>(dir.path()),
+                                                           QStringLiteral("brave")));
+    SearchChoice brave = makeChoice(QStringLiteral("brave"));
+    brave.braveKey = QStringLiteral("BSAkept");
+    const auto builtin = std::make_shared<gateway::BuiltinGateway>(brave);
+    f.window->setBuiltinGateway(builtin, brave);
+    f.window->show();
+
+    whenDialogShows([](SearchServiceDialog *dialog) {
+        QCOMPARE(dialog->keyNote(), QStringLiteral("The key is kept in the desktop keyring."));
+        dialog->findChild<QPushButton *>(QStringLiteral("forgetKey"))->click();
+        dialog->reject();
+    });
+    f.window->openSearchServiceDialog();
+    QVERIFY(keyring->secrets.isEmpty());
+    QVERIFY(f.window->searchChoice().braveKey.isEmpty());
+    QVERIFY(builtin->choice().braveKey.isEmpty());
+    QCOMPARE(f.window->searchChoice().backend, QStringLiteral("brave"));
 }
 
 void TestSearchService::commandReachableFromMenuAndKeyboard()

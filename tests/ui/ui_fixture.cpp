@@ -2,7 +2,9 @@
 
 #include "pictures.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -15,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 namespace velmora::test {
 
@@ -35,6 +38,25 @@ QString usePrivateHome()
         qputenv("XDG_RUNTIME_DIR", (path + QStringLiteral("/run")).toUtf8());
     }
     return home.path();
+}
+
+void whenModalDialogShows(const std::function<void(QDialog *)> &inDialog)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, inDialog, ticks = 0]() mutable {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            // No dialog within 5 s: give up, so no later test meets a stray timer.
+            if (++ticks > 500)
+                timer->deleteLater();
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        inDialog(dialog);
+    });
+    timer->start();
 }
 
 void useOffscreenScreens(const QList<QSize> &sizes)

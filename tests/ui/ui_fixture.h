@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 namespace velmora::test {
@@ -34,6 +36,10 @@ bool onXServer();
 // `screen` such as "1920x1080x24"), on the xcb platform, with `args`. Returns its exit code, or
 // -1 with `whyNot` set when no X server can be started here.
 int runOnXServer(const QString &screen, const QStringList &args, QString *whyNot);
+
+// Runs inDialog on the next modal dialog once it is up, from inside the event loop that shows it
+// (for dialogs that exec()). Gives up after 5 s without one.
+void whenModalDialogShows(const std::function<void(QDialog *)> &inDialog);
 
 // velmora-searchd from the build folder, serving the demo corpus on a free loopback port.
 class Gateway
