@@ -130,8 +130,9 @@ void TestKeyStaysSecret::runsWithTheKeyFromTheKeyring()
     m_api.setFaults({unauthorized});
     r = research(environment());
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains("refused the API key (HTTP 401): the key is wrong or not allowed"), r.err.constData());
-    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.contains("\nvelmora-cli: the search service did not answer: Brave Search (127.0.0.1) refused "
+                            "the API key (HTTP 401): the key is wrong or not allowed to use the Web Search API\n"),
+             r.err.constData());
     verifyNoTraceOf(m_api.key(), r);
 }
 

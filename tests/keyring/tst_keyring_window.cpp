@@ -3,6 +3,7 @@
 // service refuses with 401, leave its text in no file of the home folder and in no entry of
 // errorLog.txt.
 
+#include "common/test_files.h"
 #include "keyring_session.h"
 #include "search_complete_notice.h"
 #include "search_service_dialog.h"
@@ -130,7 +131,7 @@ void TestKeyringWindow::wholeRunsLeaveNoTrace()
     StandInFault unauthorized;
     unauthorized.status = 401;
     unauthorized.body = BraveStandIn::errorBody(401, "SUBSCRIPTION_TOKEN_INVALID", "The provided subscription token is invalid.");
-    api.setFaults({unauthorized, StandInFault()});
+    api.setFaults({unauthorized});
 
     WindowFixture f;
     gateway::SearchChoice start;
@@ -153,11 +154,14 @@ void TestKeyringWindow::wholeRunsLeaveNoTrace()
     f.window->openSearchServiceDialog();
     QCOMPARE(builtin->choice().backend, QStringLiteral("brave"));
     QCOMPARE(KeychainStore().read(QStringLiteral("brave")).secret, key);
-    QVERIFY(!QFile(ServiceSettings::defaultIniPath()).readAll().contains(key.toLatin1()));
+    QVERIFY(readAll(ServiceSettings::defaultIniPath()).contains("Backend=brave"));
+    QVERIFY(!readAll(ServiceSettings::defaultIniPath()).contains(key.toLatin1()));
 
     const auto research = [&f] {
         auto *box = f.control<QLineEdit>(QStringLiteral("txtSearchKeyword"));
-        box->setText(QStringLiteral("green tea"));
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("green tea"));
         QSignalSpy finished(&f.window->researchRun(), &ResearchRun::finished);
         QTest::keyClick(box, Qt::Key_Return);
         return finished.wait(60000);
@@ -172,6 +176,7 @@ void TestKeyringWindow::wholeRunsLeaveNoTrace()
     QVERIFY(!entries.contains(key.toLatin1()));
 
     // Then it answers: the lists fill, and the project saved from them holds no key either.
+    api.setFaults({});
     QVERIFY(research());
     QVERIFY(f.ws.sentences.count() > 0);
     QVERIFY(f.ws.sentences.urls().contains(pages.url(QStringLiteral("/page/amber"))));
