@@ -93,7 +93,7 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
     m_braveKey->setObjectName(QStringLiteral("BraveKey"));
     m_braveKey->setEchoMode(QLineEdit::Password);
     m_braveKey->setAccessibleName(QStringLiteral("Brave Search API key"));
-    m_braveKey->setPlaceholderText(QStringLiteral("the key of your Brave Search API subscription"));
+    m_braveKey->setPlaceholderText(QStringLiteral("your subscription key"));
     m_showKey = new QCheckBox(QStringLiteral("S&how"), this);
     m_showKey->setObjectName(QStringLiteral("showKey"));
     m_forgetKey = new QPushButton(QStringLiteral("&Forget key"), this);
