@@ -28,11 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (read->size() > written.size() || *read != written.mid(0, read->size()))
             __builtin_trap();
     }
-    // Addresses short enough to fit always do.
-    qsizetype total = 0;
-    for (const QString &address : written)
-        total += address.size();
-    if (total < 8000 && query.size() < 100 && written.size() < 10 && primary.size() != written.size())
+    // Addresses short enough to fit always do: each result costs its escaped address, the
+    // escaped title twice and under 100 characters of markup.
+    qsizetype total = 400;
+    for (const QString &line : lines) {
+        const QString address = velmora::gateway::answerAddress(line);
+        if (!address.isEmpty())
+            total += velmora::gateway::xmlEscape(address).size() * 2 + 200 +
+                     2 * velmora::gateway::xmlEscape(query.left(200)).size();
+    }
+    if (total < velmora::gateway::kMaxAnswerLength && primary.size() != written.size())
         __builtin_trap();
     return 0;
 }
