@@ -11,6 +11,8 @@
 #include "extract/page_digest.h"
 #include "store/project_file.h"
 #include "text/string_rules.h"
+#include "workspace/article_sources.h"
+#include "workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 using namespace velmora;
 using velmora::bench::peakMegabytes;
@@ -102,6 +105,28 @@ const Generator kGenerators[] = {
              ProjectData data;
              g_sink = g_sink + parseProjectFile(bytes, &data);
          });
+     }},
+    {"article sources: n words 'a', rows 'a a .. x' of every length", 100000,
+     [](int n) {
+         // Every place may start a sentence, every known length ends at white space, nothing
+         // matches: the most hash look-ups a place can cost.
+         auto ws = std::make_shared<Workspace>();
+         for (qsizetype length = 1; length < kLongestSourceSentence; length += 2)
+             ws->sentences.append(QStringLiteral("a ").repeated(length / 2) + u'x', QStringLiteral("u"));
+         ws->setArticle(QStringLiteral("a ").repeated(n));
+         return std::function<void()>([=] { g_sink = g_sink + articleSourceAddresses(*ws).size(); });
+     }},
+    {"article sources: n/10 distinct rows, all of them in the article", 200000,
+     [](int n) {
+         auto ws = std::make_shared<Workspace>();
+         QString article;
+         for (int i = 0; i < n / 10; ++i) {
+             const QString text = QStringLiteral("Sentence %1 of the page is here.").arg(nameFor(i));
+             ws->sentences.append(text, QStringLiteral("https://site.example/%1").arg(i % 100));
+             article += text + u' ';
+         }
+         ws->setArticle(article);
+         return std::function<void()>([=] { g_sink = g_sink + articleSourceAddresses(*ws).size(); });
      }},
     {"line ends: n CR LF breaks", 2000000,
      [](int n) {

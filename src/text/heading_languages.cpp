@@ -8,43 +8,53 @@ const QList<HeadingLanguageInfo> &headingLanguageTable()
         {HeadingLanguage::English,
          "English",
          "en",
-         {u"Introduction", u"Conclusion", u"Result", u"Brief", u"Description"}},
+         {u"Introduction", u"Conclusion", u"Result", u"Brief", u"Description"},
+         u"Sources"},
         {HeadingLanguage::French,
          "French",
          "fr",
-         {u"Introduction", u"Conclusion", u"Résultat", u"Bref", u"Description"}},
+         {u"Introduction", u"Conclusion", u"Résultat", u"Bref", u"Description"},
+         u"Sources"},
         {HeadingLanguage::German,
          "German",
          "de",
-         {u"Einführung", u"Beschluss", u"Ergebnis", u"Schriftsatz", u"Beschreibung"}},
+         {u"Einführung", u"Beschluss", u"Ergebnis", u"Schriftsatz", u"Beschreibung"},
+         u"Quellen"},
         {HeadingLanguage::Italian,
          "Italian",
          "it",
-         {u"Introduzione", u"Conclusione", u"Risultato", u"Riassunto", u"Descrizione"}},
+         {u"Introduzione", u"Conclusione", u"Risultato", u"Riassunto", u"Descrizione"},
+         u"Fonti"},
         {HeadingLanguage::Portuguese,
          "Portuguese",
          "pt",
-         {u"Introdução", u"Conclusão", u"Resultado", u"Breve", u"Descrição"}},
+         {u"Introdução", u"Conclusão", u"Resultado", u"Breve", u"Descrição"},
+         u"Fontes"},
         {HeadingLanguage::Spanish,
          "Spanish",
          "es",
-         {u"Introducción", u"Conclusión", u"Resultado", u"Escrito", u"Descripción"}},
+         {u"Introducción", u"Conclusión", u"Resultado", u"Escrito", u"Descripción"},
+         u"Fuentes"},
         {HeadingLanguage::Dutch,
          "Dutch",
          "nl",
-         {u"Inleiding", u"Conclusie", u"Resultaat", u"Memorandum", u"Beschrijving"}},
+         {u"Inleiding", u"Conclusie", u"Resultaat", u"Memorandum", u"Beschrijving"},
+         u"Bronnen"},
         {HeadingLanguage::Indonesian,
          "Indonesian",
          "id",
-         {u"Perkenalan", u"Kesimpulan", u"Hasil", u"Ringkas", u"Deskripsi"}},
+         {u"Perkenalan", u"Kesimpulan", u"Hasil", u"Ringkas", u"Deskripsi"},
+         u"Sumber"},
         {HeadingLanguage::Finnish,
          "Finnish",
          "fi",
-         {u"alustus", u"aiheutua", u"aiheutua", u"kirjelmä", u"kuvaus"}},
+         {u"alustus", u"aiheutua", u"aiheutua", u"kirjelmä", u"kuvaus"},
+         u"Lähteet"},
         {HeadingLanguage::Norwegian,
          "Norwegian",
          "no",
-         {u"ingress", u"konklusjon", u"resultat", u"kort", u"beskrivelse"}},
+         {u"ingress", u"konklusjon", u"resultat", u"kort", u"beskrivelse"},
+         u"Kilder"},
     };
     return table;
 }
@@ -92,6 +102,11 @@ const QStringList &standardFirstHeadings()
 bool isStandardFirstHeading(const QString &text)
 {
     return standardFirstHeadings().contains(text, Qt::CaseSensitive);
+}
+
+QString sourcesHeading(HeadingLanguage language)
+{
+    return QString::fromUtf16(headingLanguageInfo(language).sources);
 }
 
 QString headingLanguageName(HeadingLanguage language)

@@ -29,6 +29,7 @@ struct HeadingLanguageInfo
     const char *name;             // English name, as menus and settings write it ("German")
     const char *wikipediaEdition; // code of the language's Wikipedia edition ("de")
     const char16_t *headings[5];  // the five standard headings, in their fixed order
+    const char16_t *sources;      // heading of the list of sources under a published article
 };
 
 // All ten languages, one row each, in the order of the enum (English first).
@@ -49,6 +50,9 @@ QStringList standardHeadings(HeadingLanguage language);
 // standard headings.
 const QStringList &standardFirstHeadings();
 bool isStandardFirstHeading(const QString &text);
+
+// The heading of the list of sources under a published article ("Sources", "Quellen", ...).
+QString sourcesHeading(HeadingLanguage language);
 
 // The English name of a language ("English", "French", ...).
 QString headingLanguageName(HeadingLanguage language);

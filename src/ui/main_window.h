@@ -119,6 +119,9 @@ public:
     // services.ini and applies it.
     void openSearchServiceDialog();
     QAction *searchServiceAction() const { return m_mnuSearchService; }
+    // "Publish with Sources" (under "Search Service..."): ticked, publishing adds the article's
+    // sources; the choice is saved to services.ini at once.
+    QAction *publishWithSourcesAction() const { return m_mnuPublishWithSources; }
     // Esc while a run is under way: the downloads not yet done are skipped.
     QAction *stopResearchAction() const { return m_stopResearch; }
 
@@ -286,6 +289,7 @@ private:
     QAction *m_mnuPopUp4Delete = nullptr;
     QList<QAction *> m_fileActions;        // New, Open, Save (Ctrl+N, Ctrl+O, Ctrl+S)
     QAction *m_mnuSearchService = nullptr; // in the number-of-results menu, Ctrl+Shift+F
+    QAction *m_mnuPublishWithSources = nullptr;
     QAction *m_stopResearch = nullptr;     // Esc during a run
 
     std::shared_ptr<gateway::BuiltinGateway> m_gateway;

@@ -17,6 +17,7 @@
 #include "store/session_recovery.h"
 #include "text/heading_languages.h"
 #include "workspace/article_preview.h"
+#include "workspace/article_sources.h"
 #include "workspace/publishing.h"
 #include "workspace/subtopic_commands.h"
 #include "workspace/workspace.h"
@@ -155,6 +156,19 @@ void MainWindow::connectCommands()
     addAction(m_mnuSearchService);
     connect(m_mnuSearchService, &QAction::triggered, this, &MainWindow::openSearchServiceDialog);
 
+    m_mnuOptionsNumberOfResults->addSeparator();
+    m_mnuPublishWithSources = m_mnuOptionsNumberOfResults->addAction(QStringLiteral(" Publish with Sources"));
+    m_mnuPublishWithSources->setObjectName(QStringLiteral("mnuPublishWithSources"));
+    m_mnuPublishWithSources->setCheckable(true);
+    m_mnuPublishWithSources->setChecked(m_ws.publishWithSources);
+    connect(m_mnuPublishWithSources, &QAction::triggered, this, [this](bool on) {
+        m_ws.publishWithSources = on;
+        QString error;
+        if (!savePublishWithSources(on, QString(), &error))
+            m_prompts.inform(QStringLiteral("Publish with Sources could not be saved: %1").arg(error), QString(),
+                             UserPrompts::Icon::Critical);
+    });
+
     m_stopResearch = new QAction(QStringLiteral("Stop the search"), this);
     m_stopResearch->setObjectName(QStringLiteral("stopResearch"));
     m_stopResearch->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -178,6 +192,8 @@ void MainWindow::load()
         WriteLogEntry(settingsProblem, QStringLiteral("Start-up"), m_dataFolder);
     m_progressBar1->setStyleSheet(progressBarStyle(QColor(0, 102, 179), QColor(255, 255, 255)));
     syncOptionMenus();
+    m_ws.publishWithSources = loadPublishWithSources();
+    m_mnuPublishWithSources->setChecked(m_ws.publishWithSources);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

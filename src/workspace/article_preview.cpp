@@ -90,13 +90,19 @@ void PreviewArticle(Workspace &ws)
         return;
 
     QString insert;
+    QList<std::pair<QString, QString>> moved; // text as written, address
     for (int i = 0; i < ws.sentences.count(); ++i) {
         if (!ws.sentences.isTicked(i))
             continue;
-        insert += trimBlanks(ws.sentences.text(i));
+        moved.append({articleFormOfSentence(ws.sentences.text(i)), ws.sentences.url(i)});
+        insert += moved.last().first;
         insert += u' ';
     }
-    insert.replace(u'\n', u' ');
+    // Once the article holds the sentences, their addresses are kept for its sources.
+    const auto rememberSources = [&ws, &moved] {
+        for (const auto &[text, url] : std::as_const(moved))
+            ws.movedSentences.remember(text, url);
+    };
 
     QString article = ws.article;
     const qsizetype headingEnd = findHeadingEnd(article, heading);
@@ -109,6 +115,7 @@ void PreviewArticle(Workspace &ws)
         if (paragraphEnd < 0)
             paragraphEnd = article.size();
         ws.setArticle(article.left(paragraphEnd) + u' ' + insert + article.mid(paragraphEnd));
+        rememberSources();
         return;
     }
     if (article.size() > 5) {
@@ -116,6 +123,7 @@ void PreviewArticle(Workspace &ws)
         ws.setArticle(article);
     }
     ws.setArticle(article + heading + kCrLf + kCrLf + insert);
+    rememberSources();
 }
 
 QString countedArticle(const QString &article)

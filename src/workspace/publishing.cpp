@@ -3,6 +3,7 @@
 #include "shell/error_log.h"
 #include "shell/user_prompts.h"
 #include "text/string_rules.h"
+#include "workspace/article_sources.h"
 #include "workspace/workspace.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ int removeStalePublishedDocuments(const QString &folder, qint64 maxAgeSeconds, c
     return removed;
 }
 
-QString Publisher::writeDocument()
+QString Publisher::writeDocument(const QString &text)
 {
     const QString folder = m_documentFolder.isEmpty() ? QDir::tempPath() : m_documentFolder;
     if (!QDir().mkpath(folder))
@@ -84,7 +85,7 @@ QString Publisher::writeDocument()
     file.setAutoRemove(false);
     if (!file.open())
         return QString();
-    const QByteArray bytes = m_ws.article.toUtf8();
+    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.remove();
         return QString();
@@ -144,13 +145,14 @@ bool Publisher::publish(const QString &emptyMessage, const std::function<QList<P
         m_prompts.inform(emptyMessage, QString(), UserPrompts::Icon::Information);
         return false;
     }
-    m_clipboard.setText(article);
+    const QString text = publishedArticle(m_ws);
+    m_clipboard.setText(text);
     const QList<ProgramCommand> candidates = programs();
     if (!anyExists(m_launcher, candidates)) {
         failed(PublishFailure::NoProgram);
         return false;
     }
-    const QString document = writeDocument();
+    const QString document = writeDocument(text);
     if (document.isEmpty()) {
         failed(PublishFailure::NoDocument);
         return false;
@@ -211,7 +213,7 @@ void Publisher::publishToWordpad()
 
 void Publisher::copyToClipboard()
 {
-    m_clipboard.setText(m_ws.article);
+    m_clipboard.setText(publishedArticle(m_ws));
     const QString message = trimBlanks(m_ws.article).isEmpty()
                                 ? QStringLiteral("There is not any data to copy to the clipboard.")
                                 : QStringLiteral("Text Preview is copied to clipboard.");

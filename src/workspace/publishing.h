@@ -37,9 +37,10 @@ inline constexpr const char *kPublishedDocumentPattern = "velmora-article-*.txt"
 int removeStalePublishedDocuments(const QString &folder = QString(), qint64 maxAgeSeconds = 24 * 3600,
                                   const QDateTime &now = QDateTime::currentDateTime());
 
-// The four publishing commands. Each puts the article (the whole preview text) on the
-// clipboard, and the first three then hand it to a program as a new plain-text document: a
-// file written for it and opened by the program. Which programs exist is looked up each time.
+// The four publishing commands. Each puts the article (the whole preview text, and its sources
+// when "Publish with Sources" is on: publishedArticle) on the clipboard, and the first three
+// then hand it to a program as a new plain-text document: a file written for it and opened by
+// the program. Which programs exist is looked up each time.
 class Publisher
 {
 public:
@@ -70,7 +71,7 @@ private:
     // it stopped; an unstarted program's document is removed first. True when a program started.
     bool publish(const QString &emptyMessage, const std::function<QList<ProgramCommand>()> &programs,
                  const std::function<void(PublishFailure)> &failed);
-    QString writeDocument();
+    QString writeDocument(const QString &text);
     QList<ProgramCommand> textEditors();
 
     Workspace &m_ws;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/article_sources.h"
 #include "workspace/options.h"
 #include "workspace/sentence_list.h"
 #include "workspace/subtopic_list.h"
@@ -11,8 +12,9 @@ namespace velmora {
 
 // Everything the writer works on, as plain state: the keyword box, the subtopic list, the
 // sentence list with its source addresses, the full-sentence box, the source label, the article
-// preview, the project file and the options. The window binds widgets to it; the commands in
-// workspace/, store/ and research/ change it; the tests drive it without a window.
+// preview, the project file, the options and the addresses of the sentences moved into the
+// article. The window binds widgets to it; the commands in workspace/, store/ and research/
+// change it; the tests drive it without a window.
 class Workspace : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,10 @@ public:
     bool errorReported = false;
 
     Options options;
+    bool publishWithSources = true; // "Publish with Sources": a sources section under the article
+
+    // The addresses of the sentences moved into the article, kept while the program runs.
+    MovedSentenceSources movedSentences;
 
     // Setters for the plain-text fields: assign and emit the matching signal when the value
     // changes. Commands use these so a bound window follows every change.

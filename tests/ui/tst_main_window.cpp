@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ private slots:
     void optionMenusAtTheirButtons();
     void startupOptionsFromSettings_data();
     void startupOptionsFromSettings();
+    void publishWithSourcesKeptInServicesIni();
     void progressTicks();
     void closeButton();
     void sessionEndAsksNothing();
@@ -491,18 +493,20 @@ void TestMainWindow::optionMenusAtTheirButtons()
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     // Start-up options without a settings file: English and Maximum.
+    // The menu's one choice: its grouped items (the options below them are ticked on their own).
     auto checked = [](QMenu *menu) {
         QStringList out;
         for (QAction *a : menu->actions())
-            if (a->isChecked())
+            if (a->isChecked() && a->actionGroup())
                 out << a->text();
         return out;
     };
     QCOMPARE(checked(f.window->languageMenu()), QStringList{QStringLiteral(" English")});
     QCOMPARE(checked(f.window->resultsMenu()), QStringList{QStringLiteral(" Maximum")});
-    // The three limits, then "Search Service..." below a separator.
-    QCOMPARE(f.window->resultsMenu()->actions().size(), 5);
-    QCOMPARE(f.window->resultsMenu()->actions().constLast(), f.window->searchServiceAction());
+    // The three limits, then "Search Service..." and "Publish with Sources", each below a separator.
+    QCOMPARE(f.window->resultsMenu()->actions().size(), 7);
+    QCOMPARE(f.window->resultsMenu()->actions().at(4), f.window->searchServiceAction());
+    QCOMPARE(f.window->resultsMenu()->actions().constLast(), f.window->publishWithSourcesAction());
     QCOMPARE(f.window->languageMenu()->actions().size(), 10);
 
     auto *button = f.control("imgSentencesPerSearch");
@@ -566,10 +570,11 @@ void TestMainWindow::startupOptionsFromSettings()
     QFETCH(QString, results);
     QFETCH(QString, logged);
     WindowFixture f(settings);
+    // The menu's one choice: its grouped items (the options below them are ticked on their own).
     auto checked = [](QMenu *menu) {
         QStringList out;
         for (QAction *a : menu->actions())
-            if (a->isChecked())
+            if (a->isChecked() && a->actionGroup())
                 out << a->text();
         return out;
     };
@@ -595,6 +600,35 @@ void TestMainWindow::startupOptionsFromSettings()
     LoadSettings(reread, f.data.path());
     QCOMPARE(reread.resultLimit(), f.ws.options.resultLimit);
     QCOMPARE(reread.language(), f.ws.options.language);
+}
+
+void TestMainWindow::publishWithSourcesKeptInServicesIni()
+{
+    const QString ini = ServiceSettings::defaultIniPath();
+    QFile::remove(ini);
+    {
+        WindowFixture f;
+        QAction *item = f.window->publishWithSourcesAction();
+        QCOMPARE(item->text(), QStringLiteral(" Publish with Sources"));
+        QVERIFY(item->isCheckable());
+        QVERIFY(item->isChecked()); // on by default
+        QVERIFY(f.ws.publishWithSources);
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!f.ws.publishWithSources);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Publish/Sources")).toString(),
+                 QStringLiteral("false"));
+        // Not an option of Settings.xml.
+        QVERIFY(f.window->closeWithButton());
+        QVERIFY(!velmora::test::readAll(settingsFilePath(f.data.path())).contains("Publish"));
+    }
+    {
+        // The next start takes the choice from the file.
+        WindowFixture f;
+        QVERIFY(!f.window->publishWithSourcesAction()->isChecked());
+        QVERIFY(!f.ws.publishWithSources);
+    }
+    QFile::remove(ini);
 }
 
 void TestMainWindow::progressTicks()

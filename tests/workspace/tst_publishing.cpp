@@ -1,5 +1,7 @@
 #include "common/scripted_prompts.h"
 #include "shell/error_log.h"
+#include "workspace/article_preview.h"
+#include "workspace/article_sources.h"
 #include "workspace/publishing.h"
 #include "workspace/workspace.h"
 
@@ -134,6 +136,7 @@ private slots:
     void targets_data();
     void targets();
     void blanksArePublishedUnchanged();
+    void sourcesReachEveryTarget();
     void staleDocumentsRemovedAtStart();
     void copyToClipboard_data();
     void copyToClipboard();
@@ -322,6 +325,47 @@ void TestPublishing::blanksArePublishedUnchanged()
     QCOMPARE(prompts.messages.size(), 0);
     QCOMPARE(clipboard.texts, (QStringList{"   ", "   ", "   "}));
     QTRY_VERIFY(desktop.ran("lowriter") && desktop.ran("gedit") && desktop.ran("abiword"));
+}
+
+// Every target receives the article with its sources: the clipboard, and the document each
+// program opens.
+void TestPublishing::sourcesReachEveryTarget()
+{
+    FakeDesktop desktop;
+    for (const char *p : {"lowriter", "abiword", "gedit"})
+        desktop.addProgram(QString::fromLatin1(p));
+    Workspace ws;
+    ScriptedPrompts prompts{UserPrompts::Answer::Ok};
+    ws.sentences.append(QStringLiteral("Tea is green."), QStringLiteral("https://en.wikipedia.org/wiki/Tea"));
+    ws.sentences.setTicked(0, true);
+    ws.subtopics.append(QStringLiteral("Intro"));
+    ws.subtopics.setSelected(0);
+    QVERIFY(transferSelectedSentences(ws, prompts));
+    const QString expected = QStringLiteral("(Words  3 )\r\n\r\nIntro\r\n\r\nTea is green.\r\n\r\n"
+                                            "Sources\r\n\r\nhttps://en.wikipedia.org/wiki/Tea\r\n") +
+                             QString::fromLatin1(kWikipediaLicenceLine);
+
+    RecordingClipboard clipboard;
+    ProgramLauncher launcher;
+    Publisher publisher(ws, prompts, clipboard, launcher);
+    publisher.setDocumentFolder(desktop.documents());
+    publisher.setDataFolder(desktop.dataFolder());
+    for (Target target : {Target::Word, Target::Notepad, Target::Wordpad}) {
+        publish(publisher, target);
+        QCOMPARE(clipboard.texts.last(), expected);
+        QFile file(publisher.lastDocument());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+    }
+    publisher.copyToClipboard();
+    QCOMPARE(clipboard.texts, QStringList(4, expected));
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Text Preview is copied to clipboard.")});
+    QTRY_VERIFY(desktop.ran("lowriter") && desktop.ran("gedit") && desktop.ran("abiword"));
+
+    // Unticked, the article goes alone.
+    ws.publishWithSources = false;
+    publisher.copyToClipboard();
+    QCOMPARE(clipboard.texts.last(), ws.article);
 }
 
 void TestPublishing::staleDocumentsRemovedAtStart()
