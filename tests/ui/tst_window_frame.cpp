@@ -386,8 +386,13 @@ void TestWindowFrame::optionMenusShowRadioMarks()
         for (QAction *action : menu->actions()) {
             if (!action->isCheckable())
                 continue;
-            ++choices;
             QVERIFY2(recorder.checkTypes.contains(action->text()), qPrintable(action->text()));
+            // The choices of a group show radio marks; an option on its own a tick box.
+            if (!action->actionGroup()) {
+                QCOMPARE(recorder.checkTypes.value(action->text()), QStyleOptionMenuItem::NonExclusive);
+                continue;
+            }
+            ++choices;
             QCOMPARE(recorder.checkTypes.value(action->text()), QStyleOptionMenuItem::Exclusive);
         }
         QVERIFY(choices >= 3);
@@ -404,7 +409,7 @@ void TestWindowFrame::optionMenusShowRadioMarks()
     QVERIFY(maximum->isChecked());
     int checked = 0;
     for (QAction *action : results->actions())
-        checked += action->isChecked() ? 1 : 0;
+        checked += action->isChecked() && action->actionGroup() ? 1 : 0;
     QCOMPARE(checked, 1);
 }
 
