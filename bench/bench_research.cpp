@@ -3,8 +3,16 @@
 //    server: one download at a time against the default (16 in all, 6 per host), output compared;
 //  - 20 pages on one host: the most requests that host saw at once (the limit is 6);
 //  - a search answer listing many pages of about 190 KB each with the limit Maximum, in a child
-//    process of its own, at two sizes: peak resident memory and time.
+//    process of its own, at two sizes: peak resident memory and time;
+//  - the page loop over 20 pages of 100 KB from one host: nginx from Debian over TLS, with a
+//    certificate made for the run and trusted by this process only, behind a relay that holds
+//    every burst of bytes 25 ms each way. One page on a fresh connection, then the 20 pages with a
+//    connection per download (as before the run shared a network session) and through the run's
+//    session, with the time and the TLS handshakes (connections) of each; over HTTP/2 and, with
+//    http2 off, HTTP/1.1. Skipped where nginx or openssl is missing.
 // Also times the duplicate removal of a large sentence list and subtopic list.
+#include "delay_proxy.h"
+#include "nginx_server.h"
 #include "research/page_fetcher.h"
 #include "research/ranking.h"
 #include "research/research_run.h"
@@ -17,7 +25,9 @@
 #include <httplib.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -25,6 +35,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -197,6 +208,104 @@ int memoryRun(int pages)
     return 0;
 }
 
+// The page loop over `urls` (default jobs); its time in ms and the connections the relay took.
+struct LoopFigures
+{
+    double ms = 0;
+    int connections = 0;
+    int fetched = 0;
+};
+
+LoopFigures pageLoop(std::uint16_t serverPort, int pages, bool separateConnections)
+{
+    velmora::test::DelayProxy relay(serverPort, std::chrono::milliseconds(25));
+    if (!relay.start())
+        return {};
+    QStringList urls;
+    for (int i = 0; i < pages; ++i)
+        urls << QStringLiteral("https://127.0.0.1:%1/p%2.html").arg(relay.port()).arg(i);
+    QTemporaryDir dir;
+    FetchProgress progress;
+    FetchOptions options;
+    options.separateConnections = separateConnections;
+    QElapsedTimer timer;
+    timer.start();
+    const FetchSummary summary = fetchResultPages(urls, QString(), dir.filePath(QStringLiteral("pages")),
+                                                  kDefaultFetchJobs, progress, options);
+    LoopFigures figures;
+    figures.ms = timer.nsecsElapsed() / 1e6;
+    relay.stop();
+    figures.connections = relay.connections();
+    figures.fetched = summary.stored + summary.notStored;
+    return figures;
+}
+
+// The median time of a few rounds (the machine is shared), with the connections of the last.
+LoopFigures medianLoop(std::uint16_t serverPort, int pages, bool separateConnections)
+{
+    std::vector<LoopFigures> rounds;
+    for (int round = 0; round < 5; ++round)
+        rounds.push_back(pageLoop(serverPort, pages, separateConnections));
+    std::sort(rounds.begin(), rounds.end(),
+              [](const LoopFigures &a, const LoopFigures &b) { return a.ms < b.ms; });
+    return rounds[rounds.size() / 2];
+}
+
+void downloadFigures()
+{
+    constexpr int kOneHostPages = 20;
+    const QString missing = velmora::test::NginxServer::missing();
+    if (!missing.isEmpty()) {
+        std::printf("downloads through nginx: skipped, %s\n", qPrintable(missing));
+        return;
+    }
+    // 20 pages of 100 KB. They have no body element, so that their digest costs next to nothing
+    // and the figures are those of the downloads.
+    QTemporaryDir root;
+    for (int i = 0; i < kOneHostPages; ++i) {
+        QFile file(QDir(root.path()).filePath(QStringLiteral("p%1.html").arg(i)));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        std::string text = "<html><head><title>Page " + word(i) + "</title></head><div>";
+        while (text.size() < 100000 - 6)
+            text += "The garden " + word(int(text.size())) + " grows green tea on the slope. ";
+        text.resize(100000 - 6);
+        text += "</div>";
+        file.write(text.data(), qint64(text.size()));
+    }
+    for (const bool http2 : {true, false}) {
+        velmora::test::NginxServer nginx;
+        QString why;
+        if (!nginx.start(root.path(), http2, &why)) {
+            std::printf("downloads through nginx: skipped, %s\n", qPrintable(why));
+            return;
+        }
+        nginx.trustCertificate();
+        std::printf(
+            "page loop, %d pages of 100 KB on one host, nginx over TLS with %s, every burst held 25 ms "
+            "each way (median of 5):\n",
+            kOneHostPages, http2 ? "HTTP/2" : "HTTP/1.1 only (http2 off)");
+        const LoopFigures one = medianLoop(nginx.port(), 1, false);
+        std::printf("  1 page, fresh connection           %7.1f ms  %2d handshake(s)\n", one.ms,
+                    one.connections);
+        const LoopFigures before = medianLoop(nginx.port(), kOneHostPages, true);
+        std::printf(
+            "  %d pages, a connection each        %7.1f ms  %2d handshakes  %.2fx one page  (%d fetched)\n",
+            kOneHostPages, before.ms, before.connections, before.ms / one.ms, before.fetched);
+        const LoopFigures session = medianLoop(nginx.port(), kOneHostPages, false);
+        std::printf(
+            "  %d pages, one session              %7.1f ms  %2d handshake(s) %.2fx one page  (%d fetched; "
+            "target %s)\n",
+            kOneHostPages, session.ms, session.connections, session.ms / one.ms, session.fetched,
+            http2 ? "<= 1.5x" : "<= 6 handshakes");
+        std::printf(
+            "downloads-one-host protocol=%s one_ms=%.1f before_ms=%.1f before_handshakes=%d session_ms=%.1f "
+            "session_handshakes=%d ratio=%.2f\n",
+            http2 ? "h2" : "http1.1", one.ms, before.ms, before.connections, session.ms, session.connections,
+            session.ms / one.ms);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -204,6 +313,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--memory-run")
         return memoryRun(std::atoi(argv[2]));
+    if (argc == 2 && std::string(argv[1]) == "--downloads") {
+        downloadFigures();
+        return 0;
+    }
 
     std::vector<std::string> pages;
     for (int i = 0; i < kPages; ++i)
@@ -274,6 +387,8 @@ int main(int argc, char *argv[])
     QNetworkAccessManager().clearConnectionCache();
     search.server.stop();
     hosts.clear();
+
+    downloadFigures();
 
     // Many large pages, each size in a fresh process.
     std::printf("research run over many ~190 KB pages, limit Maximum, default jobs:\n");

@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev man-db
   libreoffice-writer-nogui
   libxml2-dev
+  nginx openssl
 )
 
 missing=()
@@ -34,3 +35,10 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# nginx is a program the tests and bench_research start themselves, on a port of their own; the
+# system service that its package starts is not needed.
+for p in "${missing[@]}"; do
+  if [ "$p" = nginx ] && command -v systemctl >/dev/null 2>&1 && systemctl is-enabled nginx >/dev/null 2>&1; then
+    $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true
+  fi
+done

@@ -13,6 +13,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -197,15 +198,18 @@ QString fetchHostOf(const QString &url)
 
 namespace {
 
-// Hands out the pages of a run to the download threads: the lowest page number whose host has
-// fewer than kMaxFetchesPerHost downloads under way. Each host keeps its pages in order; the
-// hosts that may start a download are kept ordered by their next page, so that every pick costs
-// a logarithm of the number of hosts.
+// Hands out the pages of a run to the download threads: the lowest page number whose host may
+// take one more download. A host takes kMaxFetchesPerHost downloads at once, except that the
+// pages of a server known to speak HTTP/2 (they share one connection) are not limited per host.
+// Each host keeps its pages in order; the hosts are kept ordered by their next page, and only
+// hosts at their limit are passed over (few: the limits add up to more than the jobs), so that
+// every pick costs about a logarithm of the number of hosts.
 class PageScheduler
 {
 public:
-    PageScheduler(const QStringList &resultUrls, const std::vector<int> &pages, const StopFlag *stop)
-        : m_stop(stop)
+    PageScheduler(const QStringList &resultUrls, const std::vector<int> &pages, const StopFlag *stop,
+                  const NetworkSession *session)
+        : m_urls(resultUrls), m_stop(stop), m_session(session)
     {
         QHash<QString, int> hostIndex;
         for (const int n : pages) {
@@ -218,48 +222,61 @@ public:
             m_hosts[size_t(*it)].pages.push_back(n);
         }
         for (size_t h = 0; h < m_hosts.size(); ++h)
-            m_ready.insert({m_hosts[h].pages.front(), int(h)});
+            m_waiting.insert({m_hosts[h].pages.front(), int(h)});
         m_left = pages.size();
     }
 
-    // The next page and its host; false when there is none left or the run was stopped.
-    bool take(int *page, int *host)
+    // A download handed out: its page, its host, and whether it counts against the host's limit.
+    struct Slot
+    {
+        int page = 0;
+        int host = 0;
+        bool limited = true;
+    };
+
+    // The next download; false when there is none left or the run was stopped.
+    bool take(Slot *slot)
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_left == 0 || (m_stop && m_stop->isStopped()))
                 return false;
-            if (!m_ready.empty())
-                break;
-            // Every host with pages left is at its limit; a download ending makes room. The
-            // timed wait also notices a stop while every download is still under way.
+            for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+                const auto [n, h] = *it;
+                Host &entry = m_hosts[size_t(h)];
+                const bool multiplexed =
+                    m_session &&
+                    m_session->speaksHttp2(QUrl(repairResultUrl(m_urls.at(n - 1)), QUrl::TolerantMode));
+                if (!multiplexed && entry.limited >= kMaxFetchesPerHost)
+                    continue;
+                m_waiting.erase(it);
+                entry.pages.pop_front();
+                entry.limited += multiplexed ? 0 : 1;
+                --m_left;
+                if (!entry.pages.empty())
+                    m_waiting.insert({entry.pages.front(), h});
+                *slot = {n, h, !multiplexed};
+                return true;
+            }
+            // Every host with pages left is at its limit; a download ending, or a server found
+            // to speak HTTP/2, makes room. The timed wait also notices a stop while every
+            // download is still under way.
             m_wake.wait_for(lock, std::chrono::milliseconds(50));
         }
-        const auto [n, h] = *m_ready.begin();
-        m_ready.erase(m_ready.begin());
-        Host &entry = m_hosts[size_t(h)];
-        entry.pages.pop_front();
-        ++entry.running;
-        --m_left;
-        if (!entry.pages.empty() && entry.running < kMaxFetchesPerHost)
-            m_ready.insert({entry.pages.front(), h});
-        *page = n;
-        *host = h;
-        return true;
     }
 
-    void done(int host)
+    void done(const Slot &slot)
     {
         {
             std::lock_guard lock(m_mutex);
-            Host &entry = m_hosts[size_t(host)];
-            --entry.running;
-            // A host at its limit was out of the ready set; it may start its next page now.
-            if (!entry.pages.empty() && entry.running == kMaxFetchesPerHost - 1)
-                m_ready.insert({entry.pages.front(), host});
+            if (slot.limited)
+                --m_hosts[size_t(slot.host)].limited;
         }
         m_wake.notify_all();
     }
+
+    // A server was found to speak HTTP/2: its hosts may take more downloads now.
+    void wake() { m_wake.notify_all(); }
 
     // Pages never handed out (the run was stopped).
     size_t left() const
@@ -272,13 +289,15 @@ private:
     struct Host
     {
         std::deque<int> pages;
-        int running = 0;
+        int limited = 0; // downloads under way that count against the limit
     };
+    const QStringList &m_urls;
     const StopFlag *m_stop;
+    const NetworkSession *m_session;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Host> m_hosts;
-    std::set<std::pair<int, int>> m_ready; // (next page, host) of hosts below their limit
+    std::set<std::pair<int, int>> m_waiting; // (next page, host) of the hosts with pages left
     size_t m_left = 0;
 };
 
@@ -332,14 +351,23 @@ FetchSummary fetchResultPages(const QStringList &resultUrls, const QString &bloc
         pages.push_back(n);
     }
 
+    // The run's downloads share one network session, unless the caller gave one or asked for a
+    // connection per download.
+    FetchOptions shared = options;
+    std::unique_ptr<NetworkSession> session;
+    if (!shared.http.session && !shared.separateConnections) {
+        session = std::make_unique<NetworkSession>();
+        shared.http.session = session.get();
+    }
+
     FetchSummary summary;
     std::mutex summaryMutex;
     int firstUnwritable = 0;
     int firstRefused = 0;
-    const StopFlag *stop = options.http.stop;
+    const StopFlag *stop = shared.http.stop;
     const auto fetch = [&](int n) {
         QString why;
-        const PageOutcome outcome = Start(resultUrls.at(n - 1), n, pageFolder, progress, options, &why);
+        const PageOutcome outcome = Start(resultUrls.at(n - 1), n, pageFolder, progress, shared, &why);
         std::lock_guard lock(summaryMutex);
         count(summary, n, firstUnwritable, firstRefused, outcome, why);
     };
@@ -356,22 +384,30 @@ FetchSummary fetchResultPages(const QStringList &resultUrls, const QString &bloc
         return summary;
     }
 
-    PageScheduler scheduler(resultUrls, pages, stop);
+    PageScheduler scheduler(resultUrls, pages, stop, shared.http.session);
+    // The scheduler lives until the session's last request has ended; a session given by the
+    // caller stops calling it when the page loop returns.
+    const auto http2Found = std::make_shared<std::atomic<PageScheduler *>>(&scheduler);
+    if (shared.http.session)
+        shared.http.session->setHttp2Listener([http2Found] {
+            if (PageScheduler *s = http2Found->load())
+                s->wake();
+        });
     std::vector<std::unique_ptr<QThread>> threads;
     threads.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i) {
         threads.emplace_back(QThread::create([&] {
-            int page = 0;
-            int host = 0;
-            while (scheduler.take(&page, &host)) {
-                fetch(page);
-                scheduler.done(host);
+            PageScheduler::Slot slot;
+            while (scheduler.take(&slot)) {
+                fetch(slot.page);
+                scheduler.done(slot);
             }
         }));
         threads.back()->start();
     }
     for (auto &thread : threads)
         thread->wait();
+    http2Found->store(nullptr);
     summary.notFetched += int(scheduler.left());
     return summary;
 }

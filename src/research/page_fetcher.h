@@ -60,6 +60,10 @@ struct FetchOptions
     // The folder whose pages may be named by file:// address (the demo pages of the built-in
     // search); empty: no file:// address is read.
     QString pageFolder;
+    // fetchResultPages downloads through one network session (http.session, or one of its own),
+    // so that the pages of a host share kept-alive connections, one over HTTP/2. True: each
+    // download on a connection of its own instead (to compare with).
+    bool separateConnections = false;
 };
 
 // Replaces the first "&amp;" by "&" as long as one is left.
@@ -119,8 +123,10 @@ struct FetchSummary
 // are taken: page numbers are 16-bit). Skipped URLs are not counted in PagesDone.
 //
 // Up to jobs pages are fetched at a time (values below 1 mean 1; 1 fetches one after another in
-// the calling thread), never more than kMaxFetchesPerHost to one host; pages are begun in page
-// order as far as those limits allow. The page files are the same whatever jobs is.
+// the calling thread), never more than kMaxFetchesPerHost to one host unless that host's server
+// speaks HTTP/2 (all of its pages then travel on one connection); pages are begun in page order
+// as far as those limits allow. The downloads share one network session (see
+// FetchOptions::separateConnections). The page files are the same whatever jobs is.
 //
 // Once options.http.stop reports a stop, no further page is begun and downloads under way are
 // aborted; pages already digested are still stored. Blocking until every page begun is done.
@@ -130,7 +136,7 @@ FetchSummary fetchResultPages(const QStringList &resultUrls, const QString &bloc
 
 // Pages downloaded at a time by default, in all.
 inline constexpr int kDefaultFetchJobs = 16;
-// Downloads at a time to one host, whatever the number of jobs (as browsers do).
+// Downloads at a time to one host over HTTP/1.1, whatever the number of jobs (as browsers do).
 inline constexpr int kMaxFetchesPerHost = 6;
 
 // The host that a result URL is fetched from, as the per-host limit counts it (lower case; empty

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace velmora {
 
@@ -39,6 +41,7 @@ private:
 
 // Request headers beyond those every request carries: name and value.
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+class NetworkSession;
 
 // How one blocking HTTP request behaves.
 struct HttpOptions
@@ -58,6 +61,9 @@ struct HttpOptions
     // Extra headers. They may carry credentials (an API key), so a request that has any follows
     // redirects only to the same scheme, host and port: another host never sees them.
     HttpHeaders headers;
+    // The session whose connections the request uses; none: a connection of the request's own,
+    // closed when it ends.
+    NetworkSession *session = nullptr;
 };
 
 struct HttpResult
@@ -75,11 +81,40 @@ struct HttpResult
 };
 
 // Sends one request without a body and waits for the whole answer. verb is "GET" or "POST".
-// Blocking; callable from any thread once a QCoreApplication exists (it runs its own
-// QNetworkAccessManager and event loop in the calling thread). gzip/deflate answers are
+// Blocking; callable from any thread once a QCoreApplication exists (without a session it runs
+// its own QNetworkAccessManager and event loop in the calling thread; through a session the
+// calling thread just waits, and looks up the hosts of redirects). gzip/deflate answers are
 // decompressed. An HTTP error status (4xx, 5xx) still counts as an answer: ok is true and
 // body holds the error text, because callers use whatever the service answered.
 HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOptions &options = {});
+
+// One network session, such as the downloads of a research run: the requests made through it
+// share one QNetworkAccessManager, which keeps connections alive per host and reuses them, opens at
+// most 6 at once to a host over HTTP/1.1 (more requests wait for one of them), and speaks HTTP/2
+// where a server offers it over TLS (ALPN), carrying every request to that host on one
+// connection. The manager lives in a thread of the session's own; requests come from other
+// threads (httpRequest with HttpOptions::session) and each keeps its own time-outs, size limit,
+// stop and redirect checks. Destroying the session aborts requests still under way and closes its
+// connections.
+class NetworkSession
+{
+public:
+    NetworkSession();
+    ~NetworkSession();
+    NetworkSession(const NetworkSession &) = delete;
+    NetworkSession &operator=(const NetworkSession &) = delete;
+
+    // Whether a connection of this session to the scheme, host and port of url negotiated HTTP/2.
+    bool speaksHttp2(const QUrl &url) const;
+    // Called, from the session's thread, each time a server is found to speak HTTP/2.
+    void setHttp2Listener(std::function<void()> listener);
+
+    class Private;
+
+private:
+    friend HttpResult httpRequest(const QByteArray &verb, const QUrl &url, const HttpOptions &options);
+    std::unique_ptr<Private> d;
+};
 
 // Text of a search-service answer: the body decoded with its HTTP charset when there is one,
 // else as UTF-8 when valid, else Windows-1252.

@@ -1,4 +1,6 @@
+#include "delay_proxy.h"
 #include "extract/page_store.h"
+#include "nginx_server.h"
 #include "research/connectivity.h"
 #include "research/page_fetcher.h"
 #include "test_server.h"
@@ -16,6 +18,8 @@
 #include <thread>
 
 using namespace velmora;
+using velmora::test::DelayProxy;
+using velmora::test::NginxServer;
 using velmora::test::TestServer;
 
 namespace {
@@ -85,6 +89,8 @@ private slots:
     void parallelFetchMatchesSequential();
     void perHostLimit_data();
     void perHostLimit();
+    void downloadsShareConnections_data();
+    void downloadsShareConnections();
     void stopSkipsAndAborts_data();
     void stopSkipsAndAborts();
     void connectivityOverride();
@@ -306,21 +312,29 @@ void TestPageFetcher::pageOutcomes()
 {
     QFETCH(QString, url);
     QFETCH(PageOutcome, outcome);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString folder = dir.filePath(QStringLiteral("pages"));
-    FetchProgress progress;
-    progress.setResultUrlCount(3);
     const QString address = url.startsWith(u'/') ? m_server.url(url) : url;
+    // On a connection of its own, and through a network session as the page loop downloads:
+    // the same redirect rules, time-outs and size limit.
+    NetworkSession session;
+    for (NetworkSession *through : {static_cast<NetworkSession *>(nullptr), &session}) {
+        const char *way = through ? "through a session" : "on its own";
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("pages"));
+        FetchProgress progress;
+        progress.setResultUrlCount(3);
+        FetchOptions options = quickOptions();
+        options.http.session = through;
 
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(Start(address, 2, folder, progress, quickOptions()), outcome);
-    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(QFile::exists(pageFilePath(folder, 2)), outcome == PageOutcome::Stored);
-    // Whatever happened, the page counts as processed.
-    QCOMPARE(progress.pagesDone(), 1);
-    QCOMPARE(int(progress.percentDone()), 67);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY2(Start(address, 2, folder, progress, options) == outcome, way);
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(QFile::exists(pageFilePath(folder, 2)) == (outcome == PageOutcome::Stored), way);
+        // Whatever happened, the page counts as processed.
+        QCOMPARE(progress.pagesDone(), 1);
+        QCOMPARE(int(progress.percentDone()), 67);
+    }
 }
 
 void TestPageFetcher::pageCharsets_data()
@@ -469,6 +483,72 @@ void TestPageFetcher::perHostLimit()
     fetchResultPages(urls, QString(), one, 1, progress, quickOptions());
     QCOMPARE(folderContents(folder), folderContents(one));
     QCOMPARE(folderContents(one).size(), pages);
+}
+
+void TestPageFetcher::downloadsShareConnections_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("connections"); // at most, through the session
+    QTest::newRow("HTTP/1.1 stand-in") << "stand-in" << kMaxFetchesPerHost;
+    QTest::newRow("nginx, HTTP/2 over TLS") << "nginx-h2" << 1;
+    QTest::newRow("nginx, HTTP/1.1 over TLS") << "nginx" << kMaxFetchesPerHost;
+}
+
+void TestPageFetcher::downloadsShareConnections()
+{
+    // 20 pages of one host: the run's downloads reuse kept-alive connections, at most 6 of them
+    // over HTTP/1.1 and one over HTTP/2. A relay in front of the server counts the connections.
+    QFETCH(QString, server);
+    QFETCH(int, connections);
+    constexpr int kPages = 20;
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (int i = 1; i <= kPages; ++i) {
+        QFile page(root.filePath(QStringLiteral("p%1.html").arg(i)));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(QByteArray::fromStdString(storablePage("topic " + std::to_string(i))));
+    }
+    TestServer standIn;
+    NginxServer nginx;
+    std::uint16_t port = 0;
+    QString scheme = QStringLiteral("https");
+    if (server == u"stand-in") {
+        standIn.http().set_keep_alive_max_count(kPages);
+        standIn.http().set_mount_point("/", root.path().toStdString());
+        QVERIFY(standIn.start());
+        port = std::uint16_t(standIn.port());
+        scheme = QStringLiteral("http");
+    } else {
+        if (const QString missing = NginxServer::missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QString why;
+        QVERIFY2(nginx.start(root.path(), server == u"nginx-h2", &why), qPrintable(why));
+        nginx.trustCertificate();
+        port = nginx.port();
+    }
+
+    // Through the page loop's session, then with a connection per download as a check that the
+    // relay counts them all.
+    for (const bool separate : {false, true}) {
+        DelayProxy relay(port, std::chrono::milliseconds(0));
+        QVERIFY(relay.start());
+        QStringList urls;
+        for (int i = 1; i <= kPages; ++i)
+            urls.append(QStringLiteral("%1://127.0.0.1:%2/p%3.html").arg(scheme).arg(relay.port()).arg(i));
+        QTemporaryDir dir;
+        FetchProgress progress;
+        FetchOptions options;
+        options.separateConnections = separate;
+        const FetchSummary summary = fetchResultPages(urls, QString(), dir.filePath(QStringLiteral("pages")),
+                                                      kDefaultFetchJobs, progress, options);
+        QCOMPARE(summary.stored, kPages);
+        if (separate)
+            QCOMPARE(relay.connections(), kPages);
+        else if (connections == 1)
+            QCOMPARE(relay.connections(), 1);
+        else
+            QVERIFY2(relay.connections() <= connections, qPrintable(QString::number(relay.connections())));
+    }
 }
 
 void TestPageFetcher::stopSkipsAndAborts_data()

@@ -230,16 +230,23 @@ void TestPageReach::redirectsAreCheckedBeforeTheyAreFollowed()
     const QString start = away.url(QStringLiteral("/to/") + target);
     const NetworkScope reach = networkScope(QHostAddress(outside));
 
-    QString text;
-    DownloadFailure failure;
-    QCOMPARE(downloadPageText(start, &text, reaching(reach), &failure), followed);
-    QCOMPARE(loopback.hits.load(), 0);
-    if (followed) {
-        QCOMPARE(away.hits.load(), 1);
-        QVERIFY(text.contains(QStringLiteral("Birch")));
-    } else {
-        QVERIFY(failure.refused);
-        QVERIFY2(failure.why.contains(QStringLiteral(" refused: ")), qPrintable(failure.why));
+    // On a connection of its own, and through a network session as the page loop downloads.
+    NetworkSession session;
+    for (NetworkSession *through : {static_cast<NetworkSession *>(nullptr), &session}) {
+        QString text;
+        DownloadFailure failure;
+        FetchOptions options = reaching(reach);
+        options.http.session = through;
+        const int hitsBefore = away.hits.load();
+        QCOMPARE(downloadPageText(start, &text, options, &failure), followed);
+        QCOMPARE(loopback.hits.load(), 0);
+        if (followed) {
+            QCOMPARE(away.hits.load(), hitsBefore + 1);
+            QVERIFY(text.contains(QStringLiteral("Birch")));
+        } else {
+            QVERIFY(failure.refused);
+            QVERIFY2(failure.why.contains(QStringLiteral(" refused: ")), qPrintable(failure.why));
+        }
     }
 }
 
