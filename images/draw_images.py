@@ -197,8 +197,11 @@ def tile(name, w, h, label, icon):
             if icon:
                 fs = min(11, h * 0.17)
                 isz = h - fs - 16
+                # A longer label gets a smaller font rather than touch the border.
+                while fs > 7 and c.text_width(label, fs) > w - 8:
+                    fs -= 0.5
                 icon(c, (w - isz) / 2, 5, isz, ink, fill)
-                c.text(w / 2, h - fs * 0.5 - 6, label, fs, text_ink)
+                c.text(w / 2, h - min(11, h * 0.17) * 0.5 - 6, label, fs, text_ink)
             else:
                 c.text(w / 2, h / 2 + 0.5, label, min(10, h * 0.3), text_ink)
         emit(name + suffix, w, h, WHITE, paint)
@@ -307,15 +310,17 @@ def draw_all():
         c.line([(x + s * 0.1, y + s * 0.5), (x + s * 0.9, y + s * 0.5)], ink, s * 0.18)
     titled_button("add_btn", 25, 22, None, plus, [("", BLUE, WHITE, None), ("_ovr", DARK, WHITE, None)], PANEL)
 
-    # Publishing, small (normal layout) and large (maximised layout).
-    word = lambda c, x, y, s, ink, fill: icon_page(c, x, y, s, ink, "W", paper=fill)
-    notepad = lambda c, x, y, s, ink, fill: icon_page(c, x, y, s, ink, "lines", paper=fill)
-    wordpad = lambda c, x, y, s, ink, fill: icon_page(c, x, y, s, ink, "A", paper=fill)
+    # Publishing, small (normal layout) and large (maximised layout). Each says what it opens: a
+    # word processor (LibreOffice Writer or AbiWord), a text editor, a rich-text editor, the
+    # clipboard.
+    writer = lambda c, x, y, s, ink, fill: icon_page(c, x, y, s, ink, "W", paper=fill)
+    text_editor = lambda c, x, y, s, ink, fill: icon_page(c, x, y, s, ink, "lines", paper=fill)
+    rich_text = lambda c, x, y, s, ink, fill: icon_page(c, x, y, s, ink, "A", paper=fill)
     clip = lambda c, x, y, s, ink, fill: icon_clipboard(c, x, y, s, ink, fill)
     for suffix, sizes in (("_min", ((72, 71), (73, 70), (73, 70), (72, 70))), ("", ((88, 80),) * 4)):
-        tile("publish_word" + suffix, *sizes[0], "Word", word)
-        tile("publish_notepad" + suffix, *sizes[1], "Notepad", notepad)
-        tile("publish_wordpad" + suffix, *sizes[2], "WordPad", wordpad)
+        tile("publish_word" + suffix, *sizes[0], "Writer", writer)
+        tile("publish_notepad" + suffix, *sizes[1], "Text Editor", text_editor)
+        tile("publish_wordpad" + suffix, *sizes[2], "Rich Text", rich_text)
         tile("copy-clipboard" + suffix, *sizes[3], "Clipboard", clip)
 
     # Marker of a used subtopic, and the completion notice's background.
