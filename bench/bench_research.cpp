@@ -57,8 +57,8 @@ class SilentPrompts : public UserPrompts
 {
 public:
     Answer ask(const QString &, const QString &, Icon, Buttons) override { return Answer::Ok; }
-    QString openFileName(const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &) override { return {}; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
 };
 
 // A word for a number, in letters only (the digest drops sentences with digits).

@@ -63,8 +63,8 @@ public:
         }
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
-    QString openFileName(const QString &, const QString &) override { return projectPath; }
-    QString saveFileName(const QString &, const QString &) override { return projectPath; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return projectPath; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return projectPath; }
 };
 
 double statusMegabytes(const char *field)

@@ -50,18 +50,20 @@ int usageError(const QString &why)
     return 2;
 }
 
-// The run's messages, one line each on stderr. Nothing is asked on the command line: the
-// workspace starts empty, so the save question never comes, and every message box has only OK.
+// The run's messages, one line each on stderr: a message's first line. The reason that a window
+// shows on a second line has a line of its own here (the run's reports, the failed search).
+// Nothing is asked on the command line: the workspace starts empty, so the save question never
+// comes, and every message box has only OK.
 class StderrPrompts : public UserPrompts
 {
 public:
     Answer ask(const QString &text, const QString &, Icon, Buttons buttons) override
     {
-        printLine(text);
+        printLine(text.section(QLatin1Char('\n'), 0, 0));
         return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::Ok;
     }
-    QString openFileName(const QString &, const QString &) override { return QString(); }
-    QString saveFileName(const QString &, const QString &) override { return QString(); }
+    QString openFileName(const QString &, const QString &, const QString &) override { return QString(); }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return QString(); }
 };
 
 QString resultAsText(const Workspace &ws)
@@ -244,8 +246,7 @@ int runResearch(const QStringList &args)
         printFailure(QStringLiteral("the research run did not complete"));
         return 1;
     }
-    // The built-in gateway answers a failed search with an error, which the run reads as an
-    // answer without addresses, and the back end's reason.
+    // The search service's reason, from the back end or the failed request.
     if (!outcome.searchFailure.isEmpty()) {
         printFailure(QStringLiteral("the search service did not answer: ") + outcome.searchFailure);
         return 1;

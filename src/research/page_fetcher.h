@@ -19,6 +19,11 @@ public:
     // Starts a run: PagesDone and PercentDone become 0. The fast-timer flag is not touched.
     void reset();
 
+    // Whether the run is still waiting for its search requests: no page has been begun yet. The
+    // progress display shows a busy bar meanwhile. Not touched by reset().
+    void setSearching(bool searching) { m_searching.store(searching); }
+    bool searching() const { return m_searching.load(); }
+
     // Number of result URLs of the run (ResultUrlCount), skipped ones included.
     void setResultUrlCount(int count) { m_resultUrlCount.store(count); }
     int resultUrlCount() const { return m_resultUrlCount.load(); }
@@ -47,6 +52,7 @@ private:
     std::atomic<int> m_pagesDone{0};
     std::atomic<std::int16_t> m_percentDone{0};
     std::atomic<bool> m_fastTimer{false};
+    std::atomic<bool> m_searching{false};
 };
 
 inline constexpr int kProgressFastIntervalMs = 80;

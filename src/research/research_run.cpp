@@ -54,7 +54,77 @@ QString pagesText(int n)
     return n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n);
 }
 
+// "4 of 6 pages".
+QString pagesOfText(int n, int total)
+{
+    return QStringLiteral("%1 of %2").arg(n).arg(pagesText(total));
+}
+
+QString secondsText(qint64 ms)
+{
+    return QString::number(ms / 1000.0);
+}
+
+// A reason as the second line of a message: a capital first letter and a full stop.
+QString asSentence(QString text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return text;
+    text[0] = text.at(0).toUpper();
+    if (!text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
+        text += u'.';
+    return text;
+}
+
 } // namespace
+
+QString researchNoticeText(const ResearchOutcome &outcome)
+{
+    return QString::fromLatin1(outcome.stopped || outcome.deadlinePassed ? kSearchStoppedText
+                                                                         : kSearchCompletedText);
+}
+
+QString researchStatusText(const ResearchOutcome &outcome)
+{
+    if (!outcome.stopped && !outcome.deadlinePassed)
+        return QString();
+    const QString why = outcome.stopped ? QStringLiteral("Stopped: ") : QStringLiteral("Time limit: ");
+    if (outcome.pagesTotal == 0)
+        return why + QStringLiteral("no page was fetched");
+    return why + pagesOfText(outcome.pagesNotFetched, outcome.pagesTotal) + QStringLiteral(" not fetched");
+}
+
+QString zeroResultMessage(const ResearchOutcome &outcome)
+{
+    // Esc before any page came in: the writer asked for it, and the status line says what it cost.
+    if (outcome.stopped && outcome.pagesTotal == 0)
+        return QString();
+    QString reason;
+    if (!outcome.searchFailure.isEmpty())
+        reason = asSentence(outcome.searchFailure);
+    else if (outcome.deadlinePassed && outcome.pagesTotal == 0)
+        reason = QStringLiteral("The search service did not answer within the time limit of %1 s.")
+                     .arg(secondsText(outcome.timeLimitMs));
+    else if (outcome.deadlinePassed)
+        reason = QStringLiteral("The time limit of %1 s passed: %2 were not fetched.")
+                     .arg(secondsText(outcome.timeLimitMs),
+                          pagesOfText(outcome.pagesNotFetched, outcome.pagesTotal));
+    else if (outcome.stopped)
+        reason = QStringLiteral("The search was stopped: %1 were not fetched.")
+                     .arg(pagesOfText(outcome.pagesNotFetched, outcome.pagesTotal));
+    else if (outcome.searchUnanswered)
+        reason = QStringLiteral("The search service did not answer.");
+    else if (outcome.pagesRefused > 0)
+        reason = asSentence(QStringLiteral("%1 could not be fetched: %2")
+                                .arg(pagesOfText(outcome.pagesRefused, outcome.pagesTotal), outcome.refusedWhy));
+    else if (outcome.pagesUnwritable > 0)
+        reason = asSentence(
+            QStringLiteral("%1 could not be stored: %2")
+                .arg(pagesOfText(outcome.pagesUnwritable, outcome.pagesTotal), outcome.unwritableWhy));
+    const QString text = QString::fromLatin1(kZeroResultText);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
 
 // What the worker thread works on. Written by the worker only while it runs; read by the
 // user-interface thread after it has finished.
@@ -75,7 +145,7 @@ struct ResearchRun::Job
 
     QStringList resultUrls;
     bool searchUnanswered = false;
-    QString searchFailure; // the built-in back end's reason, when it gave no addresses
+    QString searchFailure; // why the service gave no address (see ResearchOutcome)
     FetchSummary fetched;
     bool stopped = false;        // stop() cut the searches or downloads short
     bool deadlinePassed = false; // the time limit did
@@ -188,8 +258,10 @@ bool ResearchRun::start()
 
     // The progress bar shows from zero, with the searching text.
     guarded([&] {
-        m_view->setProgressVisible(true);
         m_progress.reset();
+        // Until the page loop begins, the bar shows that the search request is waiting.
+        m_progress.setSearching(true);
+        m_view->setProgressVisible(true);
         m_view->setProgressText(QString::fromLatin1(kSearchingText));
     });
 
@@ -231,7 +303,7 @@ struct SearchStep
 {
     bool answered = false;
     QString response;
-    QString failure; // the built-in back end's reason
+    QString failure; // why no usable answer came: the built-in back end's reason, or the request's
     QUrl service;    // the service whose addresses these are
     QString pageFolder;
 };
@@ -256,8 +328,9 @@ SearchStep searchStep(const QString &keywordText, bool primary, const ServiceSet
     // Runs of blanks give runs of "+"; the client encodes every "+" as %2B.
     const SearchClient client(services, httpOptions);
     const QString query = buildSearchQuery(keywordText);
-    step.response = primary ? client.GetPrimaryResults(query, QStringLiteral("20"), nullptr, &step.answered)
-                            : client.GetFallbackResults(query, nullptr, &step.answered);
+    step.response = primary ? client.GetPrimaryResults(query, QStringLiteral("20"), nullptr, &step.answered,
+                                                       &step.failure)
+                            : client.GetFallbackResults(query, nullptr, &step.answered, &step.failure);
     step.service = QUrl(primary ? services.primaryEndpoint : services.fallbackEndpoint);
     return step;
 }
@@ -325,6 +398,7 @@ void ResearchRun::runWorker(Job &job)
     });
 
     // The page loop; page numbers are positions, whatever order the pages finish in.
+    job.progress->setSearching(false);
     guarded([&] {
         job.fetched = fetchResultPages(job.resultUrls, job.services.blockedDomain, job.pageFolder, job.jobs,
                                        *job.progress, job.fetchOptions);
@@ -377,12 +451,18 @@ void ResearchRun::workerDone()
 {
     m_thread->deleteLater();
     m_thread = nullptr;
+    m_progress.setSearching(false);
     std::unique_ptr<Job> job = std::move(m_job);
     m_outcome.resultUrlCount = int(job->resultUrls.size());
     m_outcome.searchUnanswered = job->searchUnanswered;
     m_outcome.stopped = job->stopped;
     m_outcome.deadlinePassed = job->deadlinePassed;
     m_outcome.pagesNotFetched = job->fetched.notFetched;
+    m_outcome.timeLimitMs = qMax<qint64>(0, m_timeLimitMs);
+    {
+        const FetchSummary &f = job->fetched;
+        m_outcome.pagesTotal = f.stored + f.notStored + f.failed + f.unwritable + f.notFetched + f.refused;
+    }
     m_outcome.pagesUnwritable = job->fetched.unwritable;
     m_outcome.unwritableWhy = job->fetched.unwritableWhy;
     m_outcome.pagesRefused = job->fetched.refused;
@@ -390,14 +470,15 @@ void ResearchRun::workerDone()
     m_outcome.searchFailure = job->searchFailure;
     guarded([&] {
         const FetchSummary &f = job->fetched;
-        const int pages = f.stored + f.notStored + f.failed + f.unwritable + f.notFetched + f.refused;
+        const int pages = m_outcome.pagesTotal;
         const QString cut =
             pages == 0 ? QStringLiteral(" before any page was fetched.")
                        : QStringLiteral(": %1 of %2 not fetched.").arg(pagesText(f.notFetched)).arg(pages);
         if (job->stopped)
             report(QStringLiteral("Research stopped") + cut);
         else if (job->deadlinePassed)
-            report(QStringLiteral("Research time limit of %1 s reached").arg(m_timeLimitMs / 1000.0) + cut);
+            report(QStringLiteral("Research time limit of %1 s reached").arg(secondsText(m_timeLimitMs)) +
+                   cut);
         if (f.refused > 0)
             report(QStringLiteral("%1 of %2 could not be fetched: %3")
                        .arg(pagesText(f.refused))
@@ -417,13 +498,14 @@ void ResearchRun::workerDone()
             m_resultsFound = true;
     });
 
-    // The progress bar goes, the controls are unlocked and the completion notice shows.
+    // The progress bar goes, the controls are unlocked and the completion notice shows. A run cut
+    // short says so in the notice, and the status line says how many pages it missed.
     guarded([&] {
         m_view->setProgressVisible(false);
-        m_view->setProgressText(QString());
+        m_view->setProgressText(researchStatusText(m_outcome));
         m_view->lockControls(false);
         m_view->clearResearchHover();
-        m_view->showCompletionNotice();
+        m_view->showCompletionNotice(researchNoticeText(m_outcome));
     });
 
     // Rank the candidates and fill the sentence list.
@@ -452,10 +534,11 @@ void ResearchRun::workerDone()
                 m_workspace.subtopics.removeAt(i);
             m_resultsFound = false;
         }
-        if (!m_workspace.errorReported && !m_resultsFound) {
+        const QString message = zeroResultMessage(m_outcome);
+        if (!m_workspace.errorReported && !m_resultsFound && !message.isEmpty()) {
             m_outcome.zeroResultShown = true;
-            m_prompts.ask(QString::fromLatin1(kZeroResultText), QString::fromLatin1(kZeroResultTitle),
-                          UserPrompts::Icon::Information, UserPrompts::Buttons::Ok);
+            m_prompts.ask(message, QString::fromLatin1(kZeroResultTitle), UserPrompts::Icon::Information,
+                          UserPrompts::Buttons::Ok);
         }
     });
 

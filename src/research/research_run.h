@@ -35,8 +35,8 @@ public:
     // The progress timer that moves the bar from ResearchRun::progress().
     virtual void startProgressTimer() {}
     virtual void stopProgressTimer() {}
-    // The "Search Completed!..." notice.
-    virtual void showCompletionNotice() {}
+    // The completion notice, saying "Search Completed!..." or "Search Stopped!...".
+    virtual void showCompletionNotice(const QString &text) { Q_UNUSED(text); }
     // The picture of the Research button: a file name in the images folder.
     virtual void setResearchPicture(const QString &file) { Q_UNUSED(file); }
     virtual void setResearchEnabled(bool enabled) { Q_UNUSED(enabled); }
@@ -59,6 +59,8 @@ inline constexpr const char *kNotConnectedTitle = "Internet Connection Status!";
 inline constexpr const char *kZeroResultText = "Zero Result Found...";
 inline constexpr const char *kZeroResultTitle = "Search Result";
 inline constexpr const char *kSearchingText = "Please Wait, while searching...";
+inline constexpr const char *kSearchCompletedText = "Search Completed!...";
+inline constexpr const char *kSearchStoppedText = "Search Stopped!...";
 
 // How a run ended.
 struct ResearchOutcome
@@ -83,20 +85,36 @@ struct ResearchOutcome
     // The run's time limit passed before its searches and downloads were done; it completed
     // with the pages it had.
     bool deadlinePassed = false;
+    int pagesTotal = 0;      // result pages of the page loop, fetched or not
     int pagesNotFetched = 0; // pages skipped or cut short by the stop or the time limit
+    qint64 timeLimitMs = 0;  // the run's time limit (0: none)
+    // Why the search service gave no address, one line for the user: the built-in back end's own
+    // reason (no network, an HTTP error, a rate limit, an answer that is not JSON), or for search
+    // endpoints reached over HTTP why the request failed. Empty when it answered, and for a run
+    // that was stopped or passed its time limit.
+    QString searchFailure;
     int pagesUnwritable = 0; // pages whose page file could not be written
     QString unwritableWhy;   // why, for the first of them
     // Pages not fetched because their address (or a redirect) led to a network more private
     // than the search service's own, and why for the first of them.
     int pagesRefused = 0;
     QString refusedWhy;
-    // Why the built-in search gave no addresses: the back end's own reason (no network, an
-    // HTTP error, a rate limit...). Empty when it answered, when the run was stopped, and for
-    // search endpoints reached over HTTP.
-    QString searchFailure;
     // What the run reported to its report sink (see ResearchRun::setReportSink), in order.
     QStringList reports;
 };
+
+// What the window says at the end of a run, from its outcome.
+// The completion notice: "Search Stopped!..." for a run that was stopped or passed its time
+// limit before its pages were in, else "Search Completed!...".
+QString researchNoticeText(const ResearchOutcome &outcome);
+// The status line under the progress bar once the run is over: how many pages were not fetched
+// when the run was cut short, else empty.
+QString researchStatusText(const ResearchOutcome &outcome);
+// The message of a run that found nothing: "Zero Result Found..." with the reason on a second
+// line where there is one (the search failed, the time limit passed, the run was stopped part-way,
+// pages could not be fetched or stored).
+// Empty for a run stopped before any page was fetched: the status line says so instead.
+QString zeroResultMessage(const ResearchOutcome &outcome);
 
 // How long a run may search and download by default, in all, before it completes with what it
 // has. The environment variable VELMORA_RESEARCH_TIME_LIMIT (seconds) overrides it.

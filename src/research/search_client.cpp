@@ -3,6 +3,7 @@
 #include "text/windows1252.h"
 
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace velmora {
 
@@ -21,7 +22,51 @@ QUrl requestUrl(const QString &address)
     return QUrl(address, QUrl::TolerantMode);
 }
 
+// The text of the first <Message> element of an error answer in XML (the search gateway's
+// form), on one line; empty when there is none.
+QString errorMessageOf(const QString &text)
+{
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Message")
+            return xml.readElementText(QXmlStreamReader::SkipChildElements).simplified().left(500);
+    }
+    return QString();
+}
+
+// The service's host (and port) as the user knows it; the path, which for a hosted gateway holds
+// its private prefix, and the query, which may hold a password, are left out.
+QString serviceName(const QUrl &address)
+{
+    QString host = address.host();
+    if (address.port() > 0)
+        host += QLatin1Char(':') + QString::number(address.port());
+    return host.isEmpty() ? QStringLiteral("the search service")
+                          : QStringLiteral("the search service (%1)").arg(host);
+}
+
 } // namespace
+
+QString searchRequestFailure(const HttpResult &answer, const QUrl &address)
+{
+    if (answer.stopped)
+        return QString();
+    const QString service = serviceName(address);
+    if (!answer.ok) {
+        // Qt's message may name the address; only the host is shown.
+        QString why = answer.error;
+        why.replace(address.toString(QUrl::RemoveQuery), address.host());
+        if (answer.status == 0)
+            return QStringLiteral("%1 could not be reached (%2)").arg(service, why);
+        return QStringLiteral("%1 sent no usable answer (%2)").arg(service, why);
+    }
+    if (answer.status < 400)
+        return QString();
+    const QString reason = errorMessageOf(decodeResponseText(answer));
+    if (!reason.isEmpty())
+        return reason;
+    return QStringLiteral("%1 answered with an HTTP error (status %2)").arg(service).arg(answer.status);
+}
 
 QString EncodeQuery(const QString &text)
 {
@@ -67,26 +112,34 @@ SearchClient::SearchClient(const ServiceSettings &settings, const HttpOptions &o
 }
 
 QString SearchClient::GetPrimaryResults(const QString &query, const QString &count, QString *encodedQuery,
-                                        bool *ok) const
+                                        bool *ok, QString *failure) const
 {
     const QString encoded = EncodeQuery(query);
     if (encodedQuery)
         *encodedQuery = encoded;
     if (ok)
         *ok = false;
+    if (failure)
+        failure->clear();
 
     QUrl appIdUrl(m_settings.appIdEndpoint);
     appIdUrl.setQuery(QStringLiteral("password=") +
                           QString::fromLatin1(QUrl::toPercentEncoding(m_settings.appIdPassword)),
                       QUrl::StrictMode);
     const HttpResult appIdAnswer = httpRequest("POST", appIdUrl, m_options);
-    if (!appIdAnswer.ok)
+    if (!appIdAnswer.ok) {
+        if (failure)
+            *failure = searchRequestFailure(appIdAnswer, appIdUrl);
         return QString();
+    }
     const QString appId = decodeResponseText(appIdAnswer);
 
     const QString address = m_settings.primaryEndpoint + encoded + QStringLiteral("?appid=") + appId +
                             QStringLiteral("&format=xml&start=1&count=") + count;
-    const HttpResult answer = httpRequest("POST", requestUrl(address), m_options);
+    const QUrl url = requestUrl(address);
+    const HttpResult answer = httpRequest("POST", url, m_options);
+    if (failure)
+        *failure = searchRequestFailure(answer, url);
     if (!answer.ok)
         return QString();
     if (ok)
@@ -94,7 +147,8 @@ QString SearchClient::GetPrimaryResults(const QString &query, const QString &cou
     return decodeResponseText(answer);
 }
 
-QString SearchClient::GetFallbackResults(const QString &query, QString *encodedQuery, bool *ok) const
+QString SearchClient::GetFallbackResults(const QString &query, QString *encodedQuery, bool *ok,
+                                         QString *failure) const
 {
     const QString encoded = EncodeQuery(query);
     if (encodedQuery)
@@ -104,7 +158,10 @@ QString SearchClient::GetFallbackResults(const QString &query, QString *encodedQ
     const QString address = m_settings.fallbackEndpoint + QStringLiteral("?Appid=") +
                             m_settings.fallbackAppId + QStringLiteral("&query=") + encoded +
                             QStringLiteral("&sources=web");
-    const HttpResult answer = httpRequest("GET", requestUrl(address), m_options);
+    const QUrl url = requestUrl(address);
+    const HttpResult answer = httpRequest("GET", url, m_options);
+    if (failure)
+        *failure = searchRequestFailure(answer, url);
     if (!answer.ok)
         return QString();
     if (ok)

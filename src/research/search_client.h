@@ -16,7 +16,10 @@ QString EncodeQuery(const QString &text);
 // Client of the search services. Nothing is kept between calls. Every request is blocking
 // (see httpRequest) and may be made from a worker thread. A request that fails (refused,
 // timed out, too large) makes the call return an empty string; `ok`, when given, tells a
-// failure (false) from an answer (true).
+// failure (false) from an answer (true). `failure`, when given, receives one line for the user
+// on why the service gave no result: the request got no answer, or the service answered with an
+// HTTP error (the reason a search gateway gives in its error answer, else the status). It is
+// empty after a usable answer and after a stop.
 class SearchClient
 {
 public:
@@ -27,12 +30,12 @@ public:
     // <primaryEndpoint><encoded query>?appid=<id>&format=xml&start=1&count=<count> and returns
     // that answer's text. encodedQuery, when given, receives the encoded query.
     QString GetPrimaryResults(const QString &query, const QString &count, QString *encodedQuery = nullptr,
-                              bool *ok = nullptr) const;
+                              bool *ok = nullptr, QString *failure = nullptr) const;
 
     // GETs <fallbackEndpoint>?Appid=<fallbackAppId>&query=<encoded query>&sources=web and
     // returns the answer's text. encodedQuery, when given, receives the encoded query.
-    QString GetFallbackResults(const QString &query, QString *encodedQuery = nullptr,
-                               bool *ok = nullptr) const;
+    QString GetFallbackResults(const QString &query, QString *encodedQuery = nullptr, bool *ok = nullptr,
+                               QString *failure = nullptr) const;
 
     const ServiceSettings &settings() const { return m_settings; }
 
@@ -49,6 +52,10 @@ QStringList ExtractResultUrls(const QString &text);
 
 // The same for the <web:CacheUrl> elements of a fallback answer.
 QStringList ExtractCacheUrls(const QString &text);
+
+// Why a search request gave no result, for the user (see SearchClient), or empty when the
+// answer can be used or the request was stopped. `address` is the request's address.
+QString searchRequestFailure(const HttpResult &answer, const QUrl &address);
 
 // Replaces the first "&amp;" by "&" as long as one is left ("&amp;amp;" ends as "&").
 QString collapseAmpEntities(const QString &text);

@@ -18,6 +18,39 @@ QString applicationDataFolder()
     return folder;
 }
 
+QString documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+QString fileNameFromText(const QString &text, int maxLength)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString name;
+    name.reserve(qMin<qsizetype>(text.size(), maxLength + 1));
+    for (const QChar c : text) {
+        const bool blank = c.unicode() < 0x20 || c.unicode() == 0x7f || c.isSpace() || refused.contains(c);
+        if (blank) {
+            if (!name.isEmpty() && !name.endsWith(u' '))
+                name += u' ';
+        } else {
+            name += c;
+        }
+        if (name.size() > maxLength)
+            break;
+    }
+    name.truncate(maxLength);
+    // A name cut inside a surrogate pair loses the half.
+    if (!name.isEmpty() && name.back().isHighSurrogate())
+        name.chop(1);
+    while (!name.isEmpty() && (name.front() == u' ' || name.front() == u'.'))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back() == u' ' || name.back() == u'.'))
+        name.chop(1);
+    return name;
+}
+
 QString pageFolderIn(const QString &dataFolder)
 {
     return QDir(dataFolder).filePath(QString::fromLatin1(kPageFolderName));

@@ -13,6 +13,16 @@ QString pageFolderIn(const QString &dataFolder);
 
 inline constexpr const char *kPageFolderName = "$$Velmora$3.0$$";
 
+// The user's documents folder (XDG_DOCUMENTS_DIR, normally ~/Documents); the home folder where
+// there is none.
+QString documentsFolder();
+
+// A file name made from a text the writer typed (a keyword): characters that file systems or
+// file dialogs refuse (/ \ : * ? " < > | and control characters) become blanks, runs of blanks
+// become one, blanks and dots at either end go, and the name is cut to `maxLength` characters.
+// Empty when nothing is left.
+QString fileNameFromText(const QString &text, int maxLength = 80);
+
 // The read-only files that come with the program, by folder name: "images" (the window's
 // pictures), "corpus" (the demo pages of the gateway's demo back end) and "help" (the manual).
 // An installed program finds them at <prefix>/share/velmora/<name> beside its <prefix>/bin

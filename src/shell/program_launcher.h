@@ -27,6 +27,9 @@ struct ProgramCommand
 {
     QString program;
     QStringList args;
+    // The program opens the file as a new untitled document (LibreOffice's -n: the file is a
+    // template), so the writer's Save asks where to save and the file itself is never written.
+    bool newDocumentFromFile = false;
 };
 
 // Splits the Exec value of a desktop entry into program and arguments (quoting and escapes of

@@ -25,9 +25,10 @@ public:
         ask(text, title, icon, Buttons::Ok);
     }
 
-    // A file dialog; an empty result means the user cancelled.
-    virtual QString openFileName(const QString &title, const QString &filter) = 0;
-    virtual QString saveFileName(const QString &title, const QString &filter) = 0;
+    // A file dialog; an empty result means the user cancelled. `start` is where it opens: a
+    // folder, or for the Save dialog a suggested file in it (empty: wherever the dialog likes).
+    virtual QString openFileName(const QString &title, const QString &filter, const QString &start) = 0;
+    virtual QString saveFileName(const QString &title, const QString &filter, const QString &start) = 0;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "shell/web_links.h"
 
 #include "shell/app_paths.h"
+#include "shell/user_prompts.h"
 #include "velmora_config.h"
 
 #include <QDir>
@@ -99,6 +100,21 @@ QUrl webLinkTargetFor(const QString &name, const QString &redirectHost, const QS
     // GetWebPageURL puts the build's redirect page in front of the query; this host's goes there.
     const QString query = GetWebPageURL(name, logFolder).mid(redirectPageAddress().size());
     return QUrl(host + QStringLiteral("/appdirect.asp") + query, QUrl::StrictMode);
+}
+
+bool openLink(const QUrl &target, const std::function<bool(const QUrl &)> &open, UserPrompts &prompts)
+{
+    if (target.isEmpty()) {
+        prompts.inform(QString::fromLatin1(kNoManualText), QString(), UserPrompts::Icon::Warning);
+        return false;
+    }
+    if (open && open(target))
+        return true;
+    const QString address =
+        target.isLocalFile() ? QDir::toNativeSeparators(target.toLocalFile()) : target.toString();
+    prompts.inform(QString::fromLatin1(kNoBrowserText) + QLatin1Char('\n') + address, QString(),
+                   UserPrompts::Icon::Warning);
+    return false;
 }
 
 QUrl webLinkTarget(const QString &name)

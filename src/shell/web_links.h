@@ -3,7 +3,21 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 namespace velmora {
+
+class UserPrompts;
+
+// Opens a link for the writer: hands `target` to `open` (the desktop's browser, which answers
+// whether it could be started). When it cannot, a box says so and names the address, so that the
+// writer can copy it; an empty target (the manual is not installed) gets a box of its own.
+// Returns whether the link was opened.
+bool openLink(const QUrl &target, const std::function<bool(const QUrl &)> &open, UserPrompts &prompts);
+
+inline constexpr const char *kNoBrowserText = "No web browser could be started. Open this address yourself:";
+inline constexpr const char *kNoManualText =
+    "The manual is not installed here: the folder share/velmora/help of the installation is missing.";
 
 // Links to the product's web pages: every link goes through the redirect page appdirect.asp on
 // the build's redirect host and carries the page key and the install source code, which comes

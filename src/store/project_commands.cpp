@@ -1,10 +1,12 @@
 #include "store/project_commands.h"
 
+#include "shell/app_paths.h"
 #include "shell/user_prompts.h"
 #include "store/project_file.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/workspace.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace velmora {
@@ -20,6 +22,12 @@ QString filter()
     return QString::fromLatin1(kProjectFilter);
 }
 
+// The folder of a project file, for the next file dialog.
+void rememberFolderOf(Workspace &ws, const QString &path)
+{
+    ws.lastProjectFolder = QFileInfo(path).absolutePath();
+}
+
 // Writes the workspace to the project path; reports a failure and forgets the path, so the
 // next Save asks for another name.
 void writeProject(Workspace &ws, UserPrompts &prompts)
@@ -28,6 +36,7 @@ void writeProject(Workspace &ws, UserPrompts &prompts)
     if (SaveProjectFile(ws, ws.projectPath, &error)) {
         ws.projectSaved = true;
         ws.declinedProjectPath = QString();
+        rememberFolderOf(ws, ws.projectPath);
         return;
     }
     ws.projectSaved = false;
@@ -56,6 +65,41 @@ void askReplace(Workspace &ws, UserPrompts &prompts)
 }
 
 } // namespace
+
+QString withProjectExtension(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0) {
+        const QStringView extension = QStringView(name).sliced(dot + 1);
+        bool letters = false;
+        bool plain = !extension.isEmpty() && extension.size() <= 8;
+        for (const QChar c : extension) {
+            const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+            letters = letters || letter;
+            plain = plain && (letter || (c >= u'0' && c <= u'9'));
+        }
+        if (plain && letters)
+            return path;
+    }
+    return path + QStringLiteral(".vlm");
+}
+
+QString openDialogStart(const Workspace &ws)
+{
+    if (!ws.lastProjectFolder.isEmpty() && QFileInfo(ws.lastProjectFolder).isDir())
+        return ws.lastProjectFolder;
+    return documentsFolder();
+}
+
+QString saveDialogStart(const Workspace &ws)
+{
+    const QString folder = openDialogStart(ws);
+    const QString name = fileNameFromText(ws.keyword);
+    return name.isEmpty() ? folder : QDir(folder).filePath(name + QStringLiteral(".vlm"));
+}
 
 void newProject(Workspace &ws)
 {
@@ -112,7 +156,8 @@ void openProjectCommand(Workspace &ws, UserPrompts &prompts)
 
     const QString previousPath = ws.projectPath;
     const QString previousDeclined = ws.declinedProjectPath;
-    ws.projectPath = prompts.openFileName(QString::fromLatin1(kOpenProjectTitle), filter());
+    ws.projectPath =
+        prompts.openFileName(QString::fromLatin1(kOpenProjectTitle), filter(), openDialogStart(ws));
     ws.declinedProjectPath = QString();
     if (ws.projectPath.isEmpty())
         return;
@@ -131,6 +176,7 @@ void openProjectCommand(Workspace &ws, UserPrompts &prompts)
     }
     newProject(ws);
     applyProjectData(ws, data);
+    rememberFolderOf(ws, ws.projectPath);
     // The list is filled: its first entry is the selected subtopic.
     ws.subtopics.selectFirst();
 }
@@ -144,7 +190,8 @@ void saveProjectCommand(Workspace &ws, UserPrompts &prompts)
             writeProject(ws, prompts);
         return;
     }
-    ws.projectPath = prompts.saveFileName(QString::fromLatin1(kSaveProjectTitle), filter());
+    ws.projectPath = withProjectExtension(
+        prompts.saveFileName(QString::fromLatin1(kSaveProjectTitle), filter(), saveDialogStart(ws)));
     ws.declinedProjectPath = QString();
     if (ws.projectPath.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace velmora {
 
 class UserPrompts;
@@ -34,6 +36,17 @@ void openProjectCommand(Workspace &ws, UserPrompts &prompts);
 // declined is not written by a later Save without asking again. A failed write is reported
 // and leaves ProjectSaved false.
 void saveProjectCommand(Workspace &ws, UserPrompts &prompts);
+
+// The name a Save dialog's answer is written under: with ".vlm" added when the file name has no
+// extension (a file without one would not show in the Open dialog, which lists *.vlm). An
+// extension is one to eight letters and digits after the last dot, at least one a letter, with
+// a name before the dot: "notes.txt" and "tea.VLM" stay, "green tea 2.0" gets ".vlm".
+QString withProjectExtension(const QString &path);
+
+// Where the Open and Save dialogs open: the folder of the last project opened or saved while it
+// exists, else the documents folder. For Save, the keyword (made a file name) is suggested in it.
+QString openDialogStart(const Workspace &ws);
+QString saveDialogStart(const Workspace &ws);
 
 // Texts of the dialogs and messages.
 inline constexpr const char *kProjectFilter = "VLM Project (*.vlm)|*.vlm";

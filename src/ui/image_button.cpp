@@ -2,12 +2,15 @@
 
 #include "pictures.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMargins>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -26,7 +29,63 @@ void ImageButton::showPicture(const QString &fileName)
 {
     m_file = fileName;
     m_pixmap = loadPicture(fileName, devicePixelRatioF());
+    if (!m_pixmap.isNull() && focusPolicy() != Qt::NoFocus)
+        m_ringColour = focusRingColour(m_pixmap.toImage().scaled(sizeHint()));
     update();
+}
+
+QRect ImageButton::focusRingRect(const QSize &size)
+{
+    // Small controls (the caption buttons) keep more of their glyph with the ring nearer the edge.
+    const int inset = qMin(size.width(), size.height()) < 20 ? 0 : 2;
+    return QRect(QPoint(0, 0), size).adjusted(inset, inset, -inset, -inset);
+}
+
+QList<QPoint> ImageButton::focusRingPixels(const QSize &size)
+{
+    const QRect ring = focusRingRect(size);
+    const QRect inner = ring.adjusted(kFocusRingWidth, kFocusRingWidth, -kFocusRingWidth, -kFocusRingWidth);
+    QList<QPoint> pixels;
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!inner.contains(x, y))
+                pixels.append(QPoint(x, y));
+        }
+    }
+    return pixels;
+}
+
+double ImageButton::contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor ImageButton::focusRingColour(const QImage &picture)
+{
+    // The picture's colour where the ring goes: the mean of the pixels along the ring's band.
+    double red = 0, green = 0, blue = 0;
+    int count = 0;
+    for (const QPoint &p : focusRingPixels(picture.size())) {
+        const QColor c = picture.pixelColor(p);
+        red += c.red();
+        green += c.green();
+        blue += c.blue();
+        ++count;
+    }
+    if (count == 0)
+        return Qt::black;
+    const QColor under(qRound(red / count), qRound(green / count), qRound(blue / count));
+    return contrastRatio(Qt::white, under) > contrastRatio(Qt::black, under) ? QColor(Qt::white)
+                                                                             : QColor(Qt::black);
 }
 
 void ImageButton::setPictures(const QString &normal, const QString &hover, const QString &disabled)
@@ -102,10 +161,12 @@ void ImageButton::paintEvent(QPaintEvent *)
         painter.setOpacity(1.0);
     }
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        const QRect ring = focusRingRect(size());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(m_ringColour, kFocusRingWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        // A pen of width 2 covers a pixel on each side of its line.
+        painter.drawRect(QRectF(ring).adjusted(1, 1, -1, -1));
     }
 }
 

@@ -59,6 +59,19 @@ public:
 
     QSize sizeHint() const override;
 
+    // The keyboard focus shows as a ring 2 pixels wide, inset from the edge, in black or white:
+    // whichever stands out more from the picture under it (at least 3:1 in contrast for the
+    // window's pictures, which are flat and either dark or light).
+    static constexpr int kFocusRingWidth = 2;
+    // Where the ring lies in a control of `size`: its outer edge, and every pixel it covers.
+    static QRect focusRingRect(const QSize &size);
+    static QList<QPoint> focusRingPixels(const QSize &size);
+    // The ring's colour over `picture` (drawn at the control's size).
+    static QColor focusRingColour(const QImage &picture);
+    // The contrast ratio of two colours (1 to 21), as accessibility guidelines define it.
+    static double contrastRatio(const QColor &a, const QColor &b);
+    QColor focusRingColour() const { return m_ringColour; }
+
 signals:
     void pointerMoved();
     void doubleClicked();
@@ -77,6 +90,7 @@ private:
     QString m_disabledFile;
     bool m_hoverShowing = false;
     QPixmap m_pixmap;
+    QColor m_ringColour = Qt::black;
     bool m_stretched = false;
     bool m_growable = false;
     bool m_fadesWhenDisabled = true;

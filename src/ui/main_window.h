@@ -30,6 +30,7 @@ class BuiltinGateway;
 }
 
 class ImageButton;
+class LaunchFeedback;
 class Publisher;
 class RunPrompts;
 class QtClipboard;
@@ -87,6 +88,8 @@ public:
     SearchCompleteNotice *completionNotice() const { return m_notice; }
     QTimer &progressTimer() { return m_timer1; }
     Publisher &publisher() { return *m_publisher; }
+    // The busy pointer shown while a program that publishing started comes up.
+    LaunchFeedback *launchFeedback() const { return m_launchFeedback; }
     QMenu *languageMenu() const { return m_mnuOptionsLanguage; }
     QMenu *resultsMenu() const { return m_mnuOptionsNumberOfResults; }
     QMenu *sentenceMenu() const { return m_mnuPopUp; }
@@ -144,6 +147,7 @@ private:
                              const QString &picture = QString(), const QString &hoverPicture = QString());
     QLabel *label(const QString &name, const QString &text, bool bold);
     QFrame *blackFrame(const QString &name);
+    void applyToolTips();
     // The window's first layout, and the normal (false) or maximised (true) layout that a switch
     // gives; both from one table of places, one row a control.
     void applyStartLayout();
@@ -193,7 +197,7 @@ private:
     void setProgressText(const QString &text) override;
     void startProgressTimer() override;
     void stopProgressTimer() override;
-    void showCompletionNotice() override;
+    void showCompletionNotice(const QString &text) override;
     void setResearchPicture(const QString &file) override;
     void setResearchEnabled(bool enabled) override;
     void clearResearchHover() override;
@@ -208,6 +212,7 @@ private:
     std::unique_ptr<QtClipboard> m_clipboard;
     std::unique_ptr<ProgramLauncher> m_launcher;
     std::unique_ptr<Publisher> m_publisher;
+    LaunchFeedback *m_launchFeedback = nullptr;
     QTimer m_timer1;
 
     bool m_layoutMaximized = false;

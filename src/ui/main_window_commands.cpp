@@ -68,13 +68,13 @@ public:
             return m_target.ask(text, title, icon, buttons);
         return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
     }
-    QString openFileName(const QString &title, const QString &filter) override
+    QString openFileName(const QString &title, const QString &filter, const QString &start) override
     {
-        return m_quiet ? QString() : m_target.openFileName(title, filter);
+        return m_quiet ? QString() : m_target.openFileName(title, filter, start);
     }
-    QString saveFileName(const QString &title, const QString &filter) override
+    QString saveFileName(const QString &title, const QString &filter, const QString &start) override
     {
-        return m_quiet ? QString() : m_target.saveFileName(title, filter);
+        return m_quiet ? QString() : m_target.saveFileName(title, filter, start);
     }
 
 private:
@@ -93,6 +93,7 @@ MainWindow::MainWindow(Workspace &workspace, UserPrompts &prompts, const QString
     m_launcher = std::make_unique<ProgramLauncher>();
     m_publisher = std::make_unique<Publisher>(m_ws, m_prompts, *m_clipboard, *m_launcher);
     m_publisher->setDataFolder(m_dataFolder);
+    m_launchFeedback = new LaunchFeedback(this);
 
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setInterval(kProgressInterval);
@@ -129,11 +130,19 @@ void MainWindow::connectCommands()
     connect(m_imgAddCustomSubTopic, &QAbstractButton::clicked, this,
             [this] { addCustomSubtopic(m_ws, m_txtAddCustomSubTopic->text()); });
     connect(m_imgtransferSelected, &QAbstractButton::clicked, this, &MainWindow::transfer);
-    connect(m_imgPublishToWord, &QAbstractButton::clicked, this, [this] { m_publisher->publishToWord(); });
-    connect(m_imgPublishToNotepad, &QAbstractButton::clicked, this,
-            [this] { m_publisher->publishToNotepad(); });
-    connect(m_imgPublishToWordpad, &QAbstractButton::clicked, this,
-            [this] { m_publisher->publishToWordpad(); });
+    // While the program that gets the article starts, the pointer shows that something happens.
+    connect(m_imgPublishToWord, &QAbstractButton::clicked, this, [this] {
+        if (m_publisher->publishToWord())
+            m_launchFeedback->start();
+    });
+    connect(m_imgPublishToNotepad, &QAbstractButton::clicked, this, [this] {
+        if (m_publisher->publishToNotepad())
+            m_launchFeedback->start();
+    });
+    connect(m_imgPublishToWordpad, &QAbstractButton::clicked, this, [this] {
+        if (m_publisher->publishToWordpad())
+            m_launchFeedback->start();
+    });
     connect(m_imgCopyToClipBoard, &QAbstractButton::clicked, this,
             [this] { m_publisher->copyToClipboard(); });
     connect(m_imgCrossButton, &QAbstractButton::clicked, this, &MainWindow::closeWithButton);
@@ -263,21 +272,25 @@ void MainWindow::stopResearch()
 
 void MainWindow::researchFinished(const ResearchOutcome &outcome)
 {
-    // A back end that failed leaves the run on its no-answer path; the reason goes to the log.
+    // The reason a search failed is on screen with "Zero Result Found..."; it goes to the log too.
     if (outcome.end != ResearchOutcome::End::Completed || outcome.searchFailure.isEmpty())
         return;
-    WriteLogEntry(QStringLiteral("Search service (%1): %2").arg(m_searchChoice.backend, outcome.searchFailure),
+    const QString service = m_gateway ? m_searchChoice.backend : QStringLiteral("services.ini");
+    WriteLogEntry(QStringLiteral("Search service (%1): %2").arg(service, outcome.searchFailure),
                   QStringLiteral("Research"), m_dataFolder);
 }
 
 void MainWindow::openWebLink(const QString &page)
 {
-    // The installed manual (no redirect host in the build) or the web site's redirect page.
-    const QUrl target = webLinkTarget(page);
-    if (target.isLocalFile())
-        QDesktopServices::openUrl(target);
-    else
-        openWebAddress(target.toString());
+    // The installed manual (no redirect host in the build) or the web site's redirect page; when
+    // no browser starts, the writer gets the address to copy.
+    openLink(
+        webLinkTarget(page),
+        [](const QUrl &target) {
+            return target.isLocalFile() ? QDesktopServices::openUrl(target)
+                                        : openWebAddress(target.toString());
+        },
+        m_prompts);
 }
 
 void MainWindow::transfer()
@@ -335,6 +348,14 @@ void MainWindow::LockAllControl(bool lock)
 void MainWindow::progressTick()
 {
     const FetchProgress &progress = m_run->progress();
+    // While the search request waits, the bar runs as busy; it counts pages from 0 once they begin.
+    const bool busy = progress.searching();
+    if (busy != (m_progressBar1->maximum() == 0)) {
+        m_progressBar1->setRange(0, busy ? 0 : 100);
+        m_progressBar1->setValue(0);
+    }
+    if (busy)
+        return;
     if (progress.fastTimer() && m_timer1.interval() != kProgressIntervalFast)
         m_timer1.setInterval(kProgressIntervalFast);
     const int percent = progress.percentDone();
@@ -350,8 +371,11 @@ void MainWindow::progressTick()
 
 void MainWindow::setProgressVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
+        const bool busy = m_run->progress().searching();
+        m_progressBar1->setRange(0, busy ? 0 : 100);
         m_progressBar1->setValue(0);
+    }
     m_shapeProgressBar->setVisible(visible);
     m_progressBar1->setVisible(visible);
     m_lblProgressBarStatus->setVisible(visible);
@@ -374,10 +398,19 @@ void MainWindow::stopProgressTimer()
     m_timer1.stop();
 }
 
-void MainWindow::showCompletionNotice()
+void MainWindow::showCompletionNotice(const QString &text)
 {
-    if (m_notice)
-        m_notice->showNotice();
+    if (!m_notice)
+        return;
+    // The notice rests above the window's buttons that it would otherwise cover.
+    QList<QRect> buttons;
+    if (isVisible() && !isMinimized()) {
+        for (const ImageButton *button : findChildren<ImageButton *>(Qt::FindDirectChildrenOnly)) {
+            if (button->isVisible() && button->focusPolicy() != Qt::NoFocus)
+                buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        }
+    }
+    m_notice->showNotice(text, buttons);
 }
 
 void MainWindow::setResearchPicture(const QString &file)

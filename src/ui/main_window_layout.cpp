@@ -184,6 +184,7 @@ void MainWindow::buildControls()
         imageButton(QStringLiteral("imgSentencesOnTopic"), QStringLiteral("Sentences on the topic"), false,
                     QStringLiteral("sentences_on_topic.gif"));
     m_lstSentence = new SentenceListView(&m_ws, this);
+    m_lstSentence->followDesktopFontSize();
     m_imgFullSentence = imageButton(QStringLiteral("imgFullSentence"), QStringLiteral("Full sentence"), false,
                                     QStringLiteral("full_sentence.gif"));
     m_shapeFullSentence = blackFrame(QStringLiteral("shapeFullSentence"));
@@ -244,16 +245,16 @@ void MainWindow::buildControls()
     }
 
     m_imgPublishToWord =
-        imageButton(QStringLiteral("imgPublishToWord"), QStringLiteral("Publish to Word"), true);
+        imageButton(QStringLiteral("imgPublishToWord"), QStringLiteral("Publish to a word processor"), true);
     m_imgPublishToWord->setToolTip(QStringLiteral("Click to Publish to Word..."));
     m_imgPublishToNotepad =
-        imageButton(QStringLiteral("imgPublishToNotepad"), QStringLiteral("Publish to NotePad"), true);
+        imageButton(QStringLiteral("imgPublishToNotepad"), QStringLiteral("Publish to a text editor"), true);
     m_imgPublishToNotepad->setToolTip(QStringLiteral("Click to Publish to NotePad..."));
-    m_imgPublishToWordpad =
-        imageButton(QStringLiteral("imgPublishToWordpad"), QStringLiteral("Publish to WordPad"), true);
+    m_imgPublishToWordpad = imageButton(QStringLiteral("imgPublishToWordpad"),
+                                        QStringLiteral("Publish to a rich-text editor"), true);
     m_imgPublishToWordpad->setToolTip(QStringLiteral("Click to Publish to WordPad..."));
     m_imgCopyToClipBoard =
-        imageButton(QStringLiteral("imgCopyToClipBoard"), QStringLiteral("Copy to ClipBoard"), true);
+        imageButton(QStringLiteral("imgCopyToClipBoard"), QStringLiteral("Copy to the clipboard"), true);
     m_imgCopyToClipBoard->setToolTip(QStringLiteral("Click to Copy to ClipBoard..."));
 
     // Pointer moves over the background restore the other buttons' pictures.
@@ -298,7 +299,40 @@ void MainWindow::buildControls()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+    applyToolTips();
     applyStartLayout();
+}
+
+void MainWindow::applyToolTips()
+{
+    // Controls without a tool tip of their own say what they do and which key does it too.
+    const auto keys = [](const QKeySequence &sequence) {
+        return QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) + QLatin1Char(')');
+    };
+    const std::pair<QWidget *, QString> tips[] = {
+        {m_imgNewProject, QStringLiteral("New Project") + keys(QKeySequence::New)},
+        {m_imgOpenProject, QStringLiteral("Open Project") + keys(QKeySequence::Open)},
+        {m_imgSaveProject, QStringLiteral("Save Project") + keys(QKeySequence::Save)},
+        {m_imgHelp, QStringLiteral("Help: the Velmora manual")},
+        {m_imgSelectLanguages, QStringLiteral("Language of the standard subtopics")},
+        {m_imgSentencesPerSearch, QStringLiteral("Sentences per Search, and Search Service...") +
+                                      keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F))},
+        {m_imgWWWWebsite, QStringLiteral("Website")},
+        {m_imgOnlineSupport, QStringLiteral("Online Support")},
+        {m_imgMinimizeButton, QStringLiteral("Minimise")},
+        {m_imgMinMaxButton,
+         QStringLiteral("Switch between the normal and the large layout (double-click on the "
+                        "title bar)")},
+        {m_imgCrossButton, QStringLiteral("Close") + keys(QKeySequence(Qt::ALT | Qt::Key_F4))},
+        {m_txtSearchKeyword, QStringLiteral("Search Keyword: Enter researches it")},
+        {m_lvSubTopicKeyword, QStringLiteral("Click a subtopic to tick its sentences; F2 renames it")},
+        {m_rtbCompleteSentence, QStringLiteral("The ticked sentence in full")},
+        {m_rtbTextPreview,
+         QStringLiteral("The article: edit it here, then publish it with the buttons below")},
+        {m_txtAddCustomSubTopic, QStringLiteral("Add a Custom Topic: type it, then click the + button")},
+    };
+    for (const auto &[control, tip] : tips)
+        control->setToolTip(tip);
 }
 
 void MainWindow::buildMenus()

@@ -7,6 +7,7 @@
 #include "subtopic_list_view.h"
 
 #include "shell/user_prompts.h"
+#include "shell/web_links.h"
 #include "store/project_commands.h"
 #include "text/string_rules.h"
 #include "workspace/article_preview.h"
@@ -224,9 +225,18 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_txtGetURLSentence) {
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            // A demo page is a file of the demo folder; any other address must be a web one.
-            if (!openDemoPage(m_ws.sourceLabel))
-                openSourceLabel(m_ws, [](const QString &address) { openWebAddress(address); });
+            // A demo page is a file of the demo folder; any other address must be a web one. When no
+            // browser starts, a box gives the address to copy.
+            if (isDemoPage(m_ws.sourceLabel)) {
+                openLink(
+                    QUrl(m_ws.sourceLabel, QUrl::StrictMode),
+                    [](const QUrl &url) { return openDemoPage(url.toString()); }, m_prompts);
+            } else {
+                openSourceLabel(m_ws, [this](const QString &address) {
+                    openLink(
+                        QUrl(address), [](const QUrl &url) { return openWebAddress(url.toString()); }, m_prompts);
+                });
+            }
             return true;
         }
         return false;

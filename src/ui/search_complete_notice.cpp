@@ -67,12 +67,42 @@ QRect SearchCompleteNotice::screenArea() const
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
-void SearchCompleteNotice::showNotice()
+QString SearchCompleteNotice::text() const
 {
+    return m_lblText->text();
+}
+
+int SearchCompleteNotice::restingTop(const QRect &screen, const QSize &size, int step,
+                                     const QList<QRect> &avoid)
+{
+    const int hiddenTop = screen.top() + screen.height();
+    const int left = screen.left() + screen.width() - size.width();
+    step = qMax(1, step);
+    int top = hiddenTop - (size.height() / step + 1) * step;
+    // Each pass lifts the notice above a button in its way; a lifted notice can only meet
+    // buttons higher up, so this ends after at most one pass per button.
+    for (qsizetype pass = 0; pass <= avoid.size(); ++pass) {
+        const QRect notice(left, top, size.width(), size.height());
+        int highest = top;
+        for (const QRect &button : avoid) {
+            if (button.intersects(notice))
+                highest = qMin(highest, button.top() - size.height() - step);
+        }
+        if (highest == top)
+            break;
+        top = highest;
+    }
+    return qMax(screen.top(), top);
+}
+
+void SearchCompleteNotice::showNotice(const QString &text, const QList<QRect> &avoid)
+{
+    m_lblText->setText(text);
     if (m_phase != Phase::Closed)
         return;
     const QRect area = screenArea();
     m_hiddenTop = area.top() + area.height();
+    m_restingTop = restingTop(area, size(), kStep, avoid);
     move(area.left() + area.width() - width(), m_hiddenTop);
     m_phase = Phase::SlidingUp;
     show();
@@ -82,8 +112,8 @@ void SearchCompleteNotice::showNotice()
 
 void SearchCompleteNotice::slideUp()
 {
-    move(x(), y() - kStep);
-    if (y() < m_hiddenTop - height()) {
+    move(x(), qMax(m_restingTop, y() - kStep));
+    if (y() <= m_restingTop) {
         m_timer1.stop();
         m_phase = Phase::Pausing;
         m_timer2.start();

@@ -20,6 +20,10 @@ namespace velmora {
 
 namespace {
 
+// What a line edit keeps free beside its text on each side, beyond its margins (its frame and
+// the style's own padding).
+constexpr int kLineEditSidePadding = 8;
+
 constexpr const char *kDemo = "demo";
 constexpr const char *kWikipedia = "wikipedia";
 constexpr const char *kSearxng = "searxng";
@@ -171,6 +175,15 @@ SearchServiceDialog::SearchServiceDialog(const gateway::SearchChoice &choice, co
     setTabOrder(m_forgetKey, m_keepKeyInFile);
     setTabOrder(m_keepKeyInFile, m_test);
     setTabOrder(m_test, m_buttons);
+
+    // Every address field is wide enough to show its whole placeholder.
+    for (QLineEdit *field : findChildren<QLineEdit *>()) {
+        if (field->placeholderText().isEmpty())
+            continue;
+        const QMargins margins = field->textMargins() + field->contentsMargins();
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(field->placeholderText()) +
+                               margins.left() + margins.right() + 2 * kLineEditSidePadding);
+    }
 
     connect(group, &QButtonGroup::buttonToggled, this, [this] { updateState(); });
     connect(m_wikiApiUrl, &QLineEdit::textChanged, this, [this] { updateState(); });

@@ -5,6 +5,7 @@
 #include "workspace/sentence_list.h"
 #include "workspace/workspace.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,27 +37,37 @@ void SentenceRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect rect = option.rect;
 
     painter->save();
+    const quint32 colour = list->colour(row);
     if (currentWithFocus) {
-        painter->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
-        painter->setPen(option.palette.color(QPalette::Active, QPalette::HighlightedText));
+        // The current row keeps its own colour, so that a tick stays visible: a light blend with
+        // the highlight colour and a frame in it.
+        const QColor highlight = option.palette.color(QPalette::Active, QPalette::Highlight);
+        painter->fillRect(rect, currentRowColour(QColor::fromRgb(colour), highlight));
+        painter->setPen(colour == 0 ? Qt::white : Qt::black);
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-        QStyleOptionFocusRect focus;
-        focus.rect = rect;
-        focus.state = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-        focus.backgroundColor = option.palette.color(QPalette::Active, QPalette::Highlight);
-        focus.palette = option.palette;
-        const QStyle *style = view ? view->style() : nullptr;
-        if (style)
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
-        else
-            painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->setPen(QPen(highlight, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
     } else {
-        const quint32 colour = list->colour(row);
         painter->fillRect(rect, QColor::fromRgb(colour));
         painter->setPen(colour == 0 ? Qt::white : Qt::black);
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
     painter->restore();
+}
+
+QColor SentenceRowDelegate::currentRowColour(const QColor &row, const QColor &highlight)
+{
+    constexpr double kHighlightShare = 0.25;
+    const auto mix = [](int a, int b) { return qRound(a + (b - a) * kHighlightShare); };
+    return QColor(mix(row.red(), highlight.red()), mix(row.green(), highlight.green()),
+                  mix(row.blue(), highlight.blue()));
+}
+
+QString SentenceRowDelegate::rowToolTip(const QString &sentence)
+{
+    // Rich text, so that the tool tip wraps a long sentence instead of running off the screen.
+    return QStringLiteral("<p>") + sentence.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QSize SentenceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -65,12 +76,18 @@ QSize SentenceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     return QSize(kSentenceListExtent, option.fontMetrics.height());
 }
 
-bool SentenceRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &,
-                                    const QModelIndex &)
+bool SentenceRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                    const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() != QEvent::ToolTip || !view)
         return false;
-    QToolTip::showText(event->globalPos(), view->toolTip(), view);
+    // Over a row: its whole sentence, which the row may cut off. Elsewhere: the list's own tip.
+    const auto *list = qobject_cast<const SentenceList *>(index.model());
+    if (list && index.isValid() && index.row() < list->count())
+        QToolTip::showText(event->globalPos(), rowToolTip(list->text(index.row())), view->viewport(),
+                           option.rect);
+    else
+        QToolTip::showText(event->globalPos(), view->toolTip(), view);
     return true;
 }
 
@@ -99,6 +116,20 @@ SentenceListView::SentenceListView(Workspace *workspace, QWidget *parent)
     connect(list, &QAbstractItemModel::modelReset, this, &SentenceListView::followRowCount);
     connect(list, &SentenceList::currentRowChanged, this, &SentenceListView::followCurrentRow);
     followRowCount();
+}
+
+qreal SentenceListView::textPointSize(qreal desktopPointSize)
+{
+    constexpr qreal kDesignSize = 8.25;
+    constexpr qreal kQtFallbackSize = 9.0;
+    return desktopPointSize > kQtFallbackSize ? desktopPointSize : kDesignSize;
+}
+
+void SentenceListView::followDesktopFontSize()
+{
+    QFont font = this->font();
+    font.setPointSizeF(textPointSize(QApplication::font().pointSizeF()));
+    setFont(font);
 }
 
 void SentenceListView::followRowCount()

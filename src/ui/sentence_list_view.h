@@ -19,9 +19,15 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // The list's tool tip is the same over every row.
+    // Over a row, the tool tip is the row's whole sentence; elsewhere the list's own tool tip.
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+
+    // The background of the current row while the list has the focus: the row's own colour with
+    // a quarter of the highlight colour, so that a ticked row still looks ticked.
+    static QColor currentRowColour(const QColor &row, const QColor &highlight);
+    // The tool tip over a row.
+    static QString rowToolTip(const QString &sentence);
 };
 
 // The sentence list `lstSentence`, bound to the workspace's sentence model. A left press
@@ -32,6 +38,13 @@ class SentenceListView : public QListView
     Q_OBJECT
 public:
     SentenceListView(Workspace *workspace, QWidget *parent);
+
+    // The size of the list's text: 8.25 pt, or the desktop's font size where the writer's desktop
+    // sets a larger one. Qt takes 9 pt where no desktop sets a size, so only a size above that
+    // counts as the desktop's. Rows grow with the text.
+    static qreal textPointSize(qreal desktopPointSize);
+    // Gives the list that size (from the application's font, which follows the desktop's).
+    void followDesktopFontSize();
 
 signals:
     void contextMenuWanted(const QPoint &globalPos);

@@ -36,6 +36,8 @@ UserPrompts::Answer WidgetPrompts::ask(const QString &text, const QString &title
     QMessageBox box(m_parent);
     box.setWindowTitle(boxTitle(title));
     box.setText(text);
+    // A message may name an address or a file for the writer to copy.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (icon) {
     case Icon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -82,23 +84,25 @@ UserPrompts::Answer WidgetPrompts::ask(const QString &text, const QString &title
     }
 }
 
-QString WidgetPrompts::openFileName(const QString &title, const QString &filter)
+QString WidgetPrompts::openFileName(const QString &title, const QString &filter, const QString &start)
 {
+    m_dialogStarts.append(start);
     if (!m_fileNames.isEmpty())
         return m_fileNames.dequeue();
     if (m_unattended)
         return QString();
-    return QFileDialog::getOpenFileName(m_parent, title, QString(), qtFilter(filter));
+    return QFileDialog::getOpenFileName(m_parent, title, start, qtFilter(filter));
 }
 
-QString WidgetPrompts::saveFileName(const QString &title, const QString &filter)
+QString WidgetPrompts::saveFileName(const QString &title, const QString &filter, const QString &start)
 {
+    m_dialogStarts.append(start);
     if (!m_fileNames.isEmpty())
         return m_fileNames.dequeue();
     if (m_unattended)
         return QString();
     // The program asks itself whether to replace an existing file.
-    return QFileDialog::getSaveFileName(m_parent, title, QString(), qtFilter(filter), nullptr,
+    return QFileDialog::getSaveFileName(m_parent, title, start, qtFilter(filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

@@ -20,8 +20,8 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     Answer ask(const QString &text, const QString &title, Icon icon, Buttons buttons) override;
-    QString openFileName(const QString &title, const QString &filter) override;
-    QString saveFileName(const QString &title, const QString &filter) override;
+    QString openFileName(const QString &title, const QString &filter, const QString &start) override;
+    QString saveFileName(const QString &title, const QString &filter, const QString &start) override;
 
     // The scripted seam.
     struct Asked
@@ -39,6 +39,8 @@ public:
     // Yes) instead of being shown; file dialogs without a queued name count as cancelled.
     void setUnattended(bool unattended) { m_unattended = unattended; }
     const QList<Asked> &asked() const { return m_asked; }
+    // Where each file dialog asked for so far was to open, in order.
+    const QStringList &dialogStarts() const { return m_dialogStarts; }
     void clearAsked() { m_asked.clear(); }
 
     // "VLM Project (*.vlm)|*.vlm" → "VLM Project (*.vlm)".
@@ -50,6 +52,7 @@ private:
     QQueue<Answer> m_answers;
     QQueue<QString> m_fileNames;
     QList<Asked> m_asked;
+    QStringList m_dialogStarts;
     bool m_unattended = false;
 };
 

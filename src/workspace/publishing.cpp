@@ -1,13 +1,16 @@
 #include "workspace/publishing.h"
 
+#include "shell/app_paths.h"
 #include "shell/error_log.h"
 #include "shell/user_prompts.h"
 #include "text/string_rules.h"
 #include "workspace/article_sources.h"
 #include "workspace/workspace.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace velmora {
@@ -16,18 +19,50 @@ namespace {
 
 const QString kNotepadSource = QStringLiteral("imgSearch_Click");
 
+// Files larger than this are not read back to see whether they changed; they stay.
+constexpr qint64 kMaxCheckedDocumentBytes = 64 * 1024 * 1024;
+
 QList<ProgramCommand> libreOfficeWriter()
 {
+    // -n: the file is a template; Writer shows a new untitled document made from it.
     return {
-        {QStringLiteral("lowriter"), {}},
-        {QStringLiteral("libreoffice"), {QStringLiteral("--writer")}},
-        {QStringLiteral("soffice"), {QStringLiteral("--writer")}},
+        {QStringLiteral("lowriter"), {QStringLiteral("-n")}, true},
+        {QStringLiteral("libreoffice"), {QStringLiteral("--writer"), QStringLiteral("-n")}, true},
+        {QStringLiteral("soffice"), {QStringLiteral("--writer"), QStringLiteral("-n")}, true},
     };
 }
 
 QList<ProgramCommand> abiWord()
 {
     return {{QStringLiteral("abiword"), {}}};
+}
+
+// The first 16 hex digits of the SHA-256 of `bytes`: what a temporary file's name carries.
+QString contentTag(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// The tag in a temporary file's name, empty when the name has none.
+QString tagOfName(const QString &name)
+{
+    static const QString prefix = QStringLiteral("velmora-article-");
+    if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".txt")))
+        return QString();
+    const QString tag = name.mid(prefix.size(), 16);
+    if (tag.size() != 16 || name.size() <= prefix.size() + 17 || name.at(prefix.size() + 16) != u'-')
+        return QString();
+    for (const QChar c : tag) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return QString();
+    }
+    return tag;
+}
+
+// "gedit, kate" from the programs that were found.
+QString programNames(const QStringList &names)
+{
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -52,6 +87,19 @@ QList<ProgramCommand> textEditorCandidates()
     };
 }
 
+QString publishedDocumentFolder()
+{
+    return QDir(documentsFolder()).filePath(QStringLiteral("Velmora"));
+}
+
+QString publishedDocumentName(const QString &keyword, const QDateTime &when)
+{
+    QString name = fileNameFromText(keyword);
+    if (name.isEmpty())
+        name = QStringLiteral("Article");
+    return name + u' ' + when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QStringLiteral(".txt");
+}
+
 Publisher::Publisher(Workspace &ws, UserPrompts &prompts, Clipboard &clipboard, ProgramLauncher &launcher)
     : m_ws(ws), m_prompts(prompts), m_clipboard(clipboard), m_launcher(launcher)
 {
@@ -64,34 +112,73 @@ int removeStalePublishedDocuments(const QString &folder, qint64 maxAgeSeconds, c
     int removed = 0;
     const QFileInfoList files =
         dir.entryInfoList({QString::fromLatin1(kPublishedDocumentPattern)}, QDir::Files | QDir::NoSymLinks);
-    for (const QFileInfo &file : files) {
-        if (file.lastModified() >= cutOff)
+    for (const QFileInfo &info : files) {
+        const QString tag = tagOfName(info.fileName());
+        if (tag.isEmpty() || info.lastModified() >= cutOff || info.size() > kMaxCheckedDocumentBytes)
             continue;
-        if (QFile::remove(file.absoluteFilePath()))
+        // Removed only while its bytes are still the ones written for the program.
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.read(kMaxCheckedDocumentBytes + 1);
+        file.close();
+        if (contentTag(bytes) != tag)
+            continue;
+        if (QFile::remove(info.absoluteFilePath()))
             ++removed;
     }
     return removed;
 }
 
-QString Publisher::writeDocument(const QString &text)
+QString Publisher::writeDocument(const QString &text, bool temporary, QString *why)
 {
-    const QString folder = m_documentFolder.isEmpty() ? QDir::tempPath() : m_documentFolder;
-    if (!QDir().mkpath(folder))
-        return QString();
-    // A fresh file of its own for every publish, readable by the user only.
-    QString pattern = QString::fromLatin1(kPublishedDocumentPattern);
-    pattern.replace(QLatin1Char('*'), QLatin1String("XXXXXX"));
-    QTemporaryFile file(QDir(folder).filePath(pattern));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QString();
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
+    QString folder = temporary ? m_temporaryFolder : m_documentFolder;
+    if (folder.isEmpty())
+        folder = temporary ? QDir::tempPath() : publishedDocumentFolder();
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
         return QString();
     }
-    file.close();
-    return file.fileName();
+    if (temporary) {
+        // A fresh file of its own for every publish, readable by the user only, named after its
+        // bytes so that a later start can tell whether anything saved into it.
+        QTemporaryFile file(QDir(folder).filePath(QStringLiteral("velmora-article-") + contentTag(bytes) +
+                                                  QStringLiteral("-XXXXXX.txt")));
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            *why = file.errorString();
+            return QString();
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            *why = file.errorString();
+            file.remove();
+            return QString();
+        }
+        file.close();
+        return file.fileName();
+    }
+    // A file of the writer's, never replacing one that exists.
+    const QString name = publishedDocumentName(m_ws.keyword, QDateTime::currentDateTime());
+    for (int n = 1; n <= 100; ++n) {
+        const QString path =
+            QDir(folder).filePath(n == 1 ? name : name.chopped(4) + QStringLiteral(" (%1).txt").arg(n));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            *why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            return QString();
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            *why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            file.remove();
+            return QString();
+        }
+        return path;
+    }
+    *why = QStringLiteral("too many files named %1 in %2").arg(name, QDir::toNativeSeparators(folder));
+    return QString();
 }
 
 QList<ProgramCommand> Publisher::textEditors()
@@ -104,41 +191,8 @@ QList<ProgramCommand> Publisher::textEditors()
     return editors;
 }
 
-namespace {
-
-enum class StartResult { Started, NoProgram, NotStarted };
-
-// Starts the first of the candidates that exists and starts, opening `document`.
-StartResult startFirst(ProgramLauncher &launcher, const QList<ProgramCommand> &candidates,
-                       const QString &document)
-{
-    bool found = false;
-    for (const ProgramCommand &candidate : candidates) {
-        const QString path = launcher.find(candidate.program);
-        if (path.isEmpty())
-            continue;
-        found = true;
-        QStringList command = desktopExecCommand(QStringList{candidate.program} + candidate.args, document);
-        command.removeFirst();
-        if (launcher.start(path, command))
-            return StartResult::Started;
-    }
-    return found ? StartResult::NotStarted : StartResult::NoProgram;
-}
-
-bool anyExists(ProgramLauncher &launcher, const QList<ProgramCommand> &candidates)
-{
-    for (const ProgramCommand &candidate : candidates) {
-        if (!launcher.find(candidate.program).isEmpty())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 bool Publisher::publish(const QString &emptyMessage, const std::function<QList<ProgramCommand>()> &programs,
-                        const std::function<void(PublishFailure)> &failed)
+                        const std::function<void(PublishFailure, const QString &)> &failed)
 {
     const QString &article = m_ws.article;
     if (article.isEmpty()) {
@@ -147,68 +201,101 @@ bool Publisher::publish(const QString &emptyMessage, const std::function<QList<P
     }
     const QString text = publishedArticle(m_ws);
     m_clipboard.setText(text);
-    const QList<ProgramCommand> candidates = programs();
-    if (!anyExists(m_launcher, candidates)) {
-        failed(PublishFailure::NoProgram);
-        return false;
-    }
-    const QString document = writeDocument(text);
-    if (document.isEmpty()) {
-        failed(PublishFailure::NoDocument);
-        return false;
-    }
-    if (startFirst(m_launcher, candidates, document) != StartResult::Started) {
-        QFile::remove(document);
-        failed(PublishFailure::NotStarted);
-        return false;
-    }
-    m_lastDocument = document;
-    return true;
-}
 
-void Publisher::publishToWord()
-{
-    publish(QStringLiteral("There is not any data to publish to Word."), wordProcessorCandidates,
-            [this](PublishFailure failure) {
-                if (failure == PublishFailure::NoDocument)
-                    return; // other failures pass without a message
-                m_prompts.ask(QStringLiteral("Microsoft Word is not installed on this system."),
-                              QStringLiteral("Velmora"), UserPrompts::Icon::None, UserPrompts::Buttons::Ok);
-            });
-}
-
-void Publisher::publishToNotepad()
-{
-    publish(
-        QStringLiteral("There is not any data to publish to NotePad."), [this] { return textEditors(); },
-        [this](PublishFailure failure) {
-            ErrorInfo error;
-            switch (failure) {
-            case PublishFailure::NoProgram:
-                error = ErrorInfo{kErrorFileNotFound, QStringLiteral("File not found"), QString()};
-                break;
-            case PublishFailure::NoDocument:
-                error = ErrorInfo{kErrorPathAccess, QStringLiteral("Path/File access error"), QString()};
-                break;
-            case PublishFailure::NotStarted:
-                error = ErrorInfo{kErrorInvalidCall, QStringLiteral("Invalid procedure call or argument"),
-                                  QString()};
-                break;
+    // The file each kind of program gets, written when the first of that kind is tried.
+    QString files[2];
+    QStringList tried;
+    for (const ProgramCommand &candidate : programs()) {
+        const QString path = m_launcher.find(candidate.program);
+        if (path.isEmpty())
+            continue;
+        tried.append(QFileInfo(path).fileName());
+        QString &document = files[candidate.newDocumentFromFile ? 1 : 0];
+        if (document.isEmpty()) {
+            QString why;
+            document = writeDocument(text, candidate.newDocumentFromFile, &why);
+            if (document.isEmpty()) {
+                failed(PublishFailure::NoDocument, why);
+                return false;
             }
-            if (ExceptionHandle(error, kNotepadSource, m_prompts, m_dataFolder))
-                m_ws.errorReported = true;
+        }
+        QStringList command = desktopExecCommand(QStringList{candidate.program} + candidate.args, document);
+        command.removeFirst();
+        if (m_launcher.start(path, command)) {
+            // A file written for a program that did not start has no reader.
+            for (const QString &file : files) {
+                if (!file.isEmpty() && file != document)
+                    QFile::remove(file);
+            }
+            m_lastDocument = document;
+            m_lastProgram = QFileInfo(path).fileName();
+            return true;
+        }
+    }
+    for (const QString &file : files) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+    }
+    failed(tried.isEmpty() ? PublishFailure::NoProgram : PublishFailure::NotStarted, programNames(tried));
+    return false;
+}
+
+QString Publisher::failureText(PublishFailure failure, const QString &kind, const QString &notFound,
+                               const QString &detail)
+{
+    switch (failure) {
+    case PublishFailure::NoProgram:
+        return notFound;
+    case PublishFailure::NotStarted:
+        return QStringLiteral("No %1 could be started (tried %2).").arg(kind, detail);
+    case PublishFailure::NoDocument:
+        return QStringLiteral("The article could not be written to a file for the %1: %2").arg(kind, detail);
+    }
+    return QString();
+}
+
+bool Publisher::publishToWord()
+{
+    return publish(QStringLiteral("There is not any data to publish to Word."), wordProcessorCandidates,
+                   [this](PublishFailure failure, const QString &detail) {
+                       m_prompts.ask(
+                           failureText(failure, QStringLiteral("word processor"),
+                                       QStringLiteral("No word processor found: install LibreOffice "
+                                                      "Writer or AbiWord."),
+                                       detail),
+                           QStringLiteral("Velmora"), UserPrompts::Icon::None, UserPrompts::Buttons::Ok);
+                   });
+}
+
+bool Publisher::publishToNotepad()
+{
+    return publish(
+        QStringLiteral("There is not any data to publish to NotePad."), [this] { return textEditors(); },
+        [this](PublishFailure failure, const QString &detail) {
+            const QString text = failureText(
+                failure, QStringLiteral("text editor"),
+                QStringLiteral("No text editor found: install gedit, kate, mousepad or xed."), detail);
+            const int number = failure == PublishFailure::NoProgram    ? kErrorFileNotFound
+                               : failure == PublishFailure::NotStarted ? kErrorInvalidCall
+                                                                       : kErrorPathAccess;
+            // Shown as the error report shows errors, and logged with the error's number.
+            m_prompts.ask(text, QString(), UserPrompts::Icon::None, UserPrompts::Buttons::Ok);
+            m_ws.errorReported = true;
+            WriteLogEntry(text, kNotepadSource + QString::number(number), m_dataFolder);
         });
 }
 
-void Publisher::publishToWordpad()
+bool Publisher::publishToWordpad()
 {
-    publish(
-        QStringLiteral("There is not any data to publish to WordPad."), richTextEditorCandidates,
-        [this](PublishFailure) {
-            m_prompts.inform(
-                QStringLiteral("Sorry, data cannot be published to WordPad, use Copy To ClipBoard option."),
-                QStringLiteral("Velmora"), UserPrompts::Icon::Information);
-        });
+    return publish(QStringLiteral("There is not any data to publish to WordPad."), richTextEditorCandidates,
+                   [this](PublishFailure failure, const QString &detail) {
+                       m_prompts.inform(
+                           failureText(failure, QStringLiteral("rich-text editor"),
+                                       QStringLiteral("No rich-text editor found: install AbiWord "
+                                                      "or LibreOffice Writer."),
+                                       detail),
+                           QStringLiteral("Velmora"), UserPrompts::Icon::Information);
+                   });
 }
 
 void Publisher::copyToClipboard()

@@ -35,6 +35,7 @@ public:
     QString projectPath; // current project file, empty when there is none
     bool projectSaved = false;
     QString declinedProjectPath; // a file the user chose not to replace; Save asks before writing it
+    QString lastProjectFolder;   // folder of the project last opened or saved: the file dialogs start there
 
     bool sentenceListFresh = false;
     bool sentencesTicked = false;

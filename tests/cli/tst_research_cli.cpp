@@ -185,8 +185,7 @@ void TestResearchCli::interruptStopsRun_data()
         << false << QByteArray("velmora-cli: Research stopped: 2 pages of 4 not fetched.\n")
         << QStringList{"Amber", "Birch"};
     QTest::newRow("during the search")
-        << true
-        << QByteArray("velmora-cli: Research stopped before any page was fetched.\nZero Result Found...\n")
+        << true << QByteArray("velmora-cli: Research stopped before any page was fetched.\n")
         << QStringList{};
 }
 

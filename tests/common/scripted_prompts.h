@@ -29,7 +29,8 @@ public:
     QList<Answer> answers;
     QStringList fileNames;
     QList<Message> messages;
-    QStringList dialogs; // "open:<title>:<filter>" or "save:<title>:<filter>"
+    QStringList dialogs;      // "open:<title>:<filter>" or "save:<title>:<filter>"
+    QStringList dialogStarts; // where each dialog was to open
     int maxMessages = 100;
 
     Answer ask(const QString &text, const QString &title, Icon icon, Buttons buttons) override
@@ -41,14 +42,16 @@ public:
             return m_whenScriptRunsOut;
         return answers.takeFirst();
     }
-    QString openFileName(const QString &title, const QString &filter) override
+    QString openFileName(const QString &title, const QString &filter, const QString &start) override
     {
         dialogs.append(QStringLiteral("open:") + title + QLatin1Char(':') + filter);
+        dialogStarts.append(start);
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
-    QString saveFileName(const QString &title, const QString &filter) override
+    QString saveFileName(const QString &title, const QString &filter, const QString &start) override
     {
         dialogs.append(QStringLiteral("save:") + title + QLatin1Char(':') + filter);
+        dialogStarts.append(start);
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
 

@@ -2,8 +2,8 @@
 
 #include "common/scripted_prompts.h"
 #include "research/research_run.h"
-#include "test_server.h"
 #include "shell/user_prompts.h"
+#include "test_server.h"
 #include "workspace/workspace.h"
 
 #include <QList>
@@ -11,9 +11,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,12 +27,17 @@ class RecordingView : public ResearchView
 {
 public:
     QStringList events;
+    QString noticeText; // what the last completion notice said
     void lockControls(bool lock) override { events << (lock ? "lock" : "unlock"); }
     void setProgressVisible(bool visible) override { events << (visible ? "progress on" : "progress off"); }
     void setProgressText(const QString &text) override { events << "text:" + text; }
     void startProgressTimer() override { events << "timer start"; }
     void stopProgressTimer() override { events << "timer stop"; }
-    void showCompletionNotice() override { events << "notice"; }
+    void showCompletionNotice(const QString &text) override
+    {
+        events << "notice";
+        noticeText = text;
+    }
     void setResearchPicture(const QString &file) override { events << "picture:" + file; }
     void setResearchEnabled(bool enabled) override { events << (enabled ? "enabled" : "disabled"); }
     void focusKeyword() override { events << "focus"; }
@@ -65,6 +72,19 @@ struct Bench
     int saveQuestions = 0;
     bool saveAnswer = true;
 };
+
+// Calls stop() as soon as `ready` holds, looking every 5 ms from the run's own event loop.
+inline void stopWhen(ResearchRun &run, std::function<bool()> ready)
+{
+    auto *timer = new QTimer(&run);
+    QObject::connect(timer, &QTimer::timeout, &run, [timer, &run, ready] {
+        if (!ready())
+            return;
+        run.stop();
+        timer->deleteLater();
+    });
+    timer->start(5);
+}
 
 inline const QStringList kGardenWords{"Amber", "Birch", "Cedar", "Daisy", "Ember", "Fern", "Grove", "Hazel"};
 

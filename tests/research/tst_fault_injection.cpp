@@ -6,10 +6,10 @@
 #include "research/connectivity.h"
 #include "research/page_fetcher.h"
 #include "research/research_run.h"
-#include "workspace/harvest_lists.h"
 #include "run_fixture.h"
 #include "shell/app_paths.h"
 #include "test_server.h"
+#include "workspace/harvest_lists.h"
 #include "workspace/workspace.h"
 
 #include <QDir>
@@ -29,11 +29,11 @@
 #include <thread>
 
 using namespace velmora;
-using velmora::test::readAll;
-using velmora::test::writeAll;
 using velmora::test::FileSizeLimit;
+using velmora::test::readAll;
 using velmora::test::ScriptedPrompts;
 using velmora::test::TestServer;
+using velmora::test::writeAll;
 
 namespace {
 
@@ -339,8 +339,11 @@ void TestFaultInjection::unwritablePageFolder()
     QCOMPARE(outcome.end, ResearchOutcome::End::Completed);
     QCOMPARE(outcome.resultUrlCount, 2);
     QVERIFY(!outcome.resultsFound);
-    // No page could be kept: the run says it found nothing, which is what the user can act on.
-    QCOMPARE(prompts.texts(), QStringList{QString::fromLatin1(kZeroResultText)});
+    // No page could be kept: the run says it found nothing, and why.
+    QCOMPARE(prompts.texts().size(), 1);
+    QVERIFY2(prompts.texts().first().startsWith(QString::fromLatin1(kZeroResultText) +
+                                                QStringLiteral("\n2 of 2 pages could not be stored: ")),
+             qPrintable(prompts.texts().first()));
     QCOMPARE(ws.sentences.texts(), (QStringList{"First sentence kept.", "Second sentence kept."}));
     QCOMPARE(ws.sentences.urls(), (QStringList{"http://a.example/", "http://b.example/"}));
     QCOMPARE(ws.subtopics.texts(), subtopicsBefore);

@@ -2,11 +2,11 @@
 #include "research/ranking.h"
 #include "research/research_run.h"
 #include "research/response_file.h"
-#include "text/heading_languages.h"
 #include "run_fixture.h"
-#include "test_server.h"
-#include "velmora_config.h"
 #include "shell/user_prompts.h"
+#include "test_server.h"
+#include "text/heading_languages.h"
+#include "velmora_config.h"
 #include "workspace/sentence_list.h"
 #include "workspace/workspace.h"
 
@@ -476,7 +476,11 @@ void TestResearchRun::gatewayRefusesConnections()
     const ResearchOutcome outcome = b.run.run();
     QCOMPARE(outcome.end, ResearchOutcome::End::Completed);
     QVERIFY(outcome.searchUnanswered);
-    QCOMPARE(b.prompts.texts(), QStringList{"Zero Result Found..."});
+    QCOMPARE(b.prompts.texts().size(), 1);
+    QCOMPARE(b.prompts.texts().first(),
+             QStringLiteral("Zero Result Found...\nThe search service (127.0.0.1:%1) could not be reached "
+                            "(Connection refused).")
+                 .arg(port));
     // A request without an answer fails its step: temp.xml keeps the last real answer.
     QFile response(responseFilePath(b.dir.path()));
     QVERIFY(response.open(QIODevice::ReadOnly));

@@ -16,19 +16,6 @@ using namespace velmora::test;
 
 namespace {
 
-// Calls stop() as soon as `ready` holds, looking every 5 ms from the run's own event loop.
-void stopWhen(ResearchRun &run, std::function<bool()> ready)
-{
-    auto *timer = new QTimer(&run);
-    QObject::connect(timer, &QTimer::timeout, &run, [timer, &run, ready] {
-        if (!ready())
-            return;
-        run.stop();
-        timer->deleteLater();
-    });
-    timer->start(5);
-}
-
 QStringList pagesOfRows(const SentenceList &list)
 {
     QStringList pages;
@@ -151,7 +138,10 @@ void TestResearchStop::stopDuringSearch()
     QFile response(responseFilePath(b.dir.path()));
     QVERIFY(response.open(QIODevice::ReadOnly));
     QCOMPARE(response.readAll(), QByteArray("earlier answer\r\n"));
-    QCOMPARE(b.prompts.texts(), QStringList{QString::fromLatin1(kZeroResultText)});
+    // The writer asked for the stop: no "Zero Result Found...", the status line says what it cost.
+    QVERIFY(b.prompts.texts().isEmpty());
+    QCOMPARE(b.view.noticeText, QStringLiteral("Search Stopped!..."));
+    QCOMPARE(b.view.events.filter("text:").last(), QStringLiteral("text:Stopped: no page was fetched"));
     QVERIFY(b.view.events.contains("unlock"));
     QCOMPARE(outcome.reports, QStringList{"Research stopped before any page was fetched."});
 }

@@ -1,3 +1,4 @@
+#include "common/scripted_prompts.h"
 #include "shell/web_links.h"
 
 #include "velmora_config.h"
@@ -17,6 +18,8 @@ private slots:
     void pageKeys_data();
     void pageKeys();
     void readInstallLogValues();
+    void linkThatCannotBeOpened_data();
+    void linkThatCannotBeOpened();
 };
 
 void TestWebLinks::installSource_data()
@@ -139,6 +142,41 @@ void TestWebLinks::readInstallLogValues()
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir(QStringLiteral("install.log")));
     QCOMPARE(GetInstallSource(other.path()), QStringLiteral("default"));
+}
+
+void TestWebLinks::linkThatCannotBeOpened_data()
+{
+    QTest::addColumn<QUrl>("target");
+    QTest::addColumn<bool>("browser"); // a browser can be started
+    QTest::addColumn<QString>("message");
+    const QString none = QString::fromLatin1(kNoBrowserText) + QLatin1Char('\n');
+    QTest::newRow("opened") << QUrl("https://en.wikipedia.org/wiki/Tea") << true << QString();
+    QTest::newRow("no browser: the address to copy")
+        << QUrl("https://en.wikipedia.org/wiki/Tea?a=1&b=2") << false
+        << none + "https://en.wikipedia.org/wiki/Tea?a=1&b=2";
+    QTest::newRow("no browser for the manual: its file")
+        << QUrl::fromLocalFile("/usr/share/velmora/help/index.html") << false
+        << none + "/usr/share/velmora/help/index.html";
+    QTest::newRow("no manual") << QUrl() << true << QString::fromLatin1(kNoManualText);
+}
+
+void TestWebLinks::linkThatCannotBeOpened()
+{
+    QFETCH(QUrl, target);
+    QFETCH(bool, browser);
+    QFETCH(QString, message);
+    velmora::test::ScriptedPrompts prompts{UserPrompts::Answer::Ok};
+    QList<QUrl> asked;
+    const bool opened = openLink(
+        target,
+        [&](const QUrl &url) {
+            asked << url;
+            return browser;
+        },
+        prompts);
+    QCOMPARE(opened, message.isEmpty());
+    QCOMPARE(prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(asked, target.isEmpty() ? QList<QUrl>() : QList<QUrl>{target});
 }
 
 QTEST_GUILESS_MAIN(TestWebLinks)

@@ -4,13 +4,15 @@
 #include "store/project_file.h"
 #include "workspace/workspace.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmora;
 using velmora::test::readAll;
-using velmora::test::writeAll;
 using velmora::test::ScriptedPrompts;
+using velmora::test::writeAll;
 using Answer = UserPrompts::Answer;
 
 namespace {
@@ -70,6 +72,9 @@ private slots:
     void openCancelledOrMissing();
     void failedOpenRestoresWorkspace();
     void openAsksTheSaveQuestion();
+    void savedNameGetsTheExtension_data();
+    void savedNameGetsTheExtension();
+    void dialogsStartWhereTheLastProjectWas();
 
 private:
     QTemporaryDir m_dir;
@@ -440,6 +445,90 @@ void TestProjectCommands::openAsksTheSaveQuestion()
     QCOMPARE(ws.sentences.texts(), (QStringList{"First sentence.", "Second sentence."}));
     QCOMPARE(ws.keyword, QStringLiteral("green tea"));
     QCOMPARE(ws.article, QStringLiteral("(Words  2 )\r\n\r\nIntro"));
+}
+
+// Each row: the name typed into the Save dialog, the file written, and whether a file of that
+// name existed (the replace question is asked about the name that is written).
+void TestProjectCommands::savedNameGetsTheExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("no extension") << "x"
+                                  << "x.vlm" << false;
+    QTest::newRow(".vlm") << "x.vlm"
+                          << "x.vlm" << false;
+    QTest::newRow(".VLM") << "x.VLM"
+                          << "x.VLM" << false;
+    QTest::newRow("another extension is the writer's choice") << "notes.txt"
+                                                              << "notes.txt" << false;
+    QTest::newRow("a version number is no extension") << "green tea 2.0"
+                                                      << "green tea 2.0.vlm" << false;
+    QTest::newRow("a dot file is no extension") << ".tea"
+                                                << ".tea.vlm" << false;
+    QTest::newRow("completed name exists: asks to replace it") << "x"
+                                                               << "x.vlm" << true;
+}
+
+void TestProjectCommands::savedNameGetsTheExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    if (exists)
+        writeAll(dir.filePath(written), "old");
+    ScriptedPrompts prompts{Answer::Yes};
+    prompts.fileNames = {dir.filePath(typed)};
+    Workspace ws;
+    fillWorkspace(ws);
+    saveProjectCommand(ws, prompts);
+
+    QCOMPARE(ws.projectPath, dir.filePath(written));
+    QCOMPARE(prompts.texts(), exists ? QStringList{replaceQuestion(dir.filePath(written))} : QStringList());
+    ProjectData data;
+    QVERIFY(readProjectFile(dir.filePath(written), &data));
+    QCOMPARE(data.keyword, QStringLiteral("green tea"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    // Open lists the file it was saved as.
+    QVERIFY(QDir::match(QStringLiteral("*.vlm"), written.toLower()) ||
+            written == QStringLiteral("notes.txt"));
+}
+
+void TestProjectCommands::dialogsStartWhereTheLastProjectWas()
+{
+    QTemporaryDir projects;
+    ScriptedPrompts prompts{Answer::No};
+    Workspace ws;
+    fillWorkspace(ws);
+    ws.keyword = QStringLiteral("green tea: a/b?");
+
+    // Nothing opened or saved yet: the documents folder, with the keyword as the name to save.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(!documents.isEmpty());
+    saveProjectCommand(ws, prompts);
+    openProjectCommand(ws, prompts);
+    QCOMPARE(prompts.dialogStarts,
+             (QStringList{QDir(documents).filePath(QStringLiteral("green tea a b.vlm")), documents}));
+
+    // After a save, both start in that project's folder.
+    prompts.fileNames = {projects.filePath(QStringLiteral("first"))};
+    saveProjectCommand(ws, prompts);
+    QCOMPARE(ws.projectPath, projects.filePath(QStringLiteral("first.vlm")));
+    prompts.dialogStarts.clear();
+    ws.projectPath.clear();
+    ws.keyword.clear();
+    saveProjectCommand(ws, prompts);
+    openProjectCommand(ws, prompts);
+    QCOMPARE(prompts.dialogStarts, (QStringList{projects.path(), projects.path()}));
+
+    // A folder that has gone since gives the documents folder again.
+    const QString gone = projects.path();
+    projects.remove();
+    prompts.dialogStarts.clear();
+    openProjectCommand(ws, prompts);
+    QCOMPARE(ws.lastProjectFolder, gone);
+    QCOMPARE(prompts.dialogStarts, QStringList{documents});
 }
 
 QTEST_GUILESS_MAIN(TestProjectCommands)

@@ -4,9 +4,12 @@
 #include "image_button.h"
 #include "pictures.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace velmora;
 
@@ -20,6 +23,7 @@ private slots:
     void hoverAndRestore();
     void lockedButtonFades_data();
     void lockedButtonFades();
+    void focusRingStandsOutOnEveryPicture();
 
 private:
     QTemporaryDir m_images;
@@ -136,6 +140,37 @@ void TestImageButton::lockedButtonFades()
     button.setEnabled(false);
     const QColor locked = button.grab().toImage().pixelColor(4, 4);
     QCOMPARE(locked != full, faded);
+}
+
+void TestImageButton::focusRingStandsOutOnEveryPicture()
+{
+    // Every picture of a button that takes the focus, normal and under the pointer: the ring's
+    // colour against the picture's pixels under the ring. A few pixels may be a glyph or a rounded
+    // corner; the ring as a whole must stand out at 3:1 or more.
+    const QDir images(QStringLiteral(VELMORA_TESTS_DIR "/../images"));
+    static const QStringList decorations = {
+        "background",         "btn_bg_",  "full_sentence", "notice_bg",
+        "sentences_on_topic", "sw_logo",  "title_",        "topics_for_article",
+        "used_marker",        "viewText", "_disable"};
+    int checked = 0;
+    for (const QString &file : images.entryList({QStringLiteral("*.gif")}, QDir::Files)) {
+        if (file.contains(u'@') || std::any_of(decorations.cbegin(), decorations.cend(),
+                                               [&](const QString &d) { return file.contains(d); }))
+            continue;
+        const QImage picture = QImage(images.filePath(file)).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(!picture.isNull(), qPrintable(file));
+        const QColor ring = ImageButton::focusRingColour(picture);
+        const QList<QPoint> band = ImageButton::focusRingPixels(picture.size());
+        const int pixels = int(band.size());
+        const int clear = int(std::count_if(band.cbegin(), band.cend(), [&](const QPoint &p) {
+            return ImageButton::contrastRatio(ring, picture.pixelColor(p)) >= 3.0;
+        }));
+        QVERIFY2(clear >= pixels * 85 / 100,
+                 qPrintable(
+                     QStringLiteral("%1: %2 of %3 ring pixels stand out").arg(file).arg(clear).arg(pixels)));
+        ++checked;
+    }
+    QVERIFY2(checked > 0, "no button pictures found");
 }
 
 QTEST_MAIN(TestImageButton)

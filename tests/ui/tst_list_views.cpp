@@ -11,12 +11,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 using namespace velmora;
 using velmora::test::WindowFixture;
@@ -30,6 +32,9 @@ private slots:
     void rowColours_data();
     void rowColours();
     void currentRowWithFocus();
+    void rowToolTipIsTheWholeSentence();
+    void textFollowsALargerDesktopFont_data();
+    void textFollowsALargerDesktopFont();
     void extentPointerAndToolTip();
     void renameInPlace_data();
     void renameInPlace();
@@ -124,11 +129,91 @@ void TestListViews::currentRowWithFocus()
     QTRY_VERIFY(view->hasFocus());
     const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
     // The grab may round a channel by one.
-    const QColor shown = backgroundAt(view, 1);
-    QVERIFY2(qAbs(shown.red() - highlight.red()) <= 2 && qAbs(shown.green() - highlight.green()) <= 2 &&
-                 qAbs(shown.blue() - highlight.blue()) <= 2,
-             qPrintable(shown.name() + QLatin1Char(' ') + highlight.name()));
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 &&
+               qAbs(a.blue() - b.blue()) <= 2;
+    };
+    // The current row shows as a frame in the highlight colour around a light blend of its own.
+    const QColor plain = backgroundAt(view, 1);
+    QVERIFY2(near(plain, SentenceRowDelegate::currentRowColour(Qt::white, highlight)),
+             qPrintable(plain.name()));
+    QCoreApplication::processEvents();
+    const QRect rect = view->visualRect(view->model()->index(1, 0));
+    const QColor frame =
+        view->viewport()->grab().toImage().pixelColor(view->viewport()->width() - 4, rect.top());
+    QVERIFY2(near(frame, highlight), qPrintable(frame.name() + QLatin1Char(' ') + highlight.name()));
     QCOMPARE(backgroundAt(view, 0), QColor(233, 235, 234));
+
+    // Ticked (Space), the current row keeps the tick's colour, plainly apart from an unticked one.
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(f.ws.sentences.isTicked(1));
+    const QColor tick(255, 229, 170);
+    const QColor ticked = backgroundAt(view, 1);
+    QVERIFY2(near(ticked, SentenceRowDelegate::currentRowColour(tick, highlight)), qPrintable(ticked.name()));
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    QVERIFY2(distance(ticked, tick) < distance(ticked, highlight), qPrintable(ticked.name()));
+    QVERIFY2(distance(ticked, plain) > 60, qPrintable(ticked.name() + QLatin1Char(' ') + plain.name()));
+}
+
+void TestListViews::rowToolTipIsTheWholeSentence()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    const QString sentence = QStringLiteral("Green tea <b>leaves</b> & more, ") + QString(400, u'x') + u'.';
+    f.ws.sentences.append(sentence, QStringLiteral("http://a.example/"));
+    auto *view = f.control<SentenceListView>("lstSentence");
+    QCoreApplication::processEvents();
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    QHelpEvent over(QEvent::ToolTip, row.center(), view->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(view->viewport(), &over);
+    QTRY_VERIFY(QToolTip::isVisible());
+    // Rich text wraps the long line; the markup in the sentence shows as text.
+    QCOMPARE(QToolTip::text(), SentenceRowDelegate::rowToolTip(sentence));
+    QVERIFY(QToolTip::text().contains(sentence.toHtmlEscaped()));
+    QToolTip::hideText();
+
+    // Below the rows, the list's own tool tip.
+    const QPoint below(row.center().x(), row.bottom() + 20);
+    QHelpEvent empty(QEvent::ToolTip, below, view->viewport()->mapToGlobal(below));
+    QCoreApplication::sendEvent(view->viewport(), &empty);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Click to Select / UnSelect"));
+    QToolTip::hideText();
+}
+
+void TestListViews::textFollowsALargerDesktopFont_data()
+{
+    QTest::addColumn<qreal>("desktop");
+    QTest::addColumn<qreal>("list");
+    QTest::newRow("Qt's size without a desktop: the design size") << 9.0 << 8.25;
+    QTest::newRow("smaller") << 7.0 << 8.25;
+    QTest::newRow("larger") << 11.0 << 11.0;
+    QTest::newRow("much larger") << 16.0 << 16.0;
+}
+
+void TestListViews::textFollowsALargerDesktopFont()
+{
+    QFETCH(qreal, desktop);
+    QFETCH(qreal, list);
+    QCOMPARE(SentenceListView::textPointSize(desktop), list);
+
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSizeF(desktop);
+    QApplication::setFont(font);
+    WindowFixture f;
+    QApplication::setFont(before);
+    auto *view = f.control<SentenceListView>("lstSentence");
+    QCOMPARE(view->font().pointSizeF(), list);
+    // The rows are as high as the text.
+    f.ws.sentences.append(QStringLiteral("Green tea."), QStringLiteral("http://a.example/"));
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(view->visualRect(view->model()->index(0, 0)).height(), QFontMetrics(view->font()).height());
 }
 
 void TestListViews::extentPointerAndToolTip()

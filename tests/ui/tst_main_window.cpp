@@ -1,5 +1,6 @@
 // The main window's geometry, layouts, hover pictures, locking, keyboard and closing.
 
+#include "desktop_services.h"
 #include "image_button.h"
 #include "pictures.h"
 #include "search_complete_notice.h"
@@ -27,6 +28,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace velmora;
 using velmora::test::WindowFixture;
@@ -59,6 +62,7 @@ private slots:
     void secondStartRestoresTheWindow();
     void runsThatEndEarlyOrFailUnlock_data();
     void runsThatEndEarlyOrFailUnlock();
+    void startedProgramShowsABusyPointer();
 };
 
 void TestMainWindow::startLayout_data()
@@ -159,6 +163,26 @@ void TestMainWindow::textsFontsAndToolTips()
     QCOMPARE(f.control("imgPublishToNotepad")->toolTip(), QStringLiteral("Click to Publish to NotePad..."));
     QCOMPARE(f.control("imgPublishToWordpad")->toolTip(), QStringLiteral("Click to Publish to WordPad..."));
     QCOMPARE(f.control("imgCopyToClipBoard")->toolTip(), QStringLiteral("Click to Copy to ClipBoard..."));
+    // Every control the writer can reach says what it does, and the key that does it where one does.
+    QList<QWidget *> reachable;
+    for (QWidget *w : f.window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            reachable << w;
+    }
+    QVERIFY(reachable.size() > 20);
+    for (QWidget *w : reachable)
+        QVERIFY2(!w->toolTip().isEmpty(), qPrintable(w->objectName()));
+    const std::pair<const char *, QKeySequence> keys[] = {
+        {"imgNewProject", QKeySequence::New},
+        {"imgOpenProject", QKeySequence::Open},
+        {"imgSaveProject", QKeySequence::Save},
+        {"imgSentencesPerSearch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+        {"imgCrossButton", QKeySequence(Qt::ALT | Qt::Key_F4)},
+    };
+    for (const auto &[name, key] : keys) {
+        const QString tip = f.control(QString::fromLatin1(name))->toolTip();
+        QVERIFY2(tip.contains(key.toString(QKeySequence::NativeText)), qPrintable(tip));
+    }
 
     // The progress bar: brand blue on white.
     const QString style = f.control("ProgressBar1")->styleSheet();
@@ -639,6 +663,16 @@ void TestMainWindow::progressTicks()
     // PercentDone 50 (one of two pages done: 100 * 2 / 4), bar at 48.
     auto &progress = const_cast<FetchProgress &>(f.window->researchRun().progress());
     progress.reset();
+    // While the search request waits, the bar is busy and the text stays.
+    text->setText(QStringLiteral("Please Wait, while searching..."));
+    progress.setSearching(true);
+    f.window->progressTick();
+    QCOMPARE(bar->maximum(), 0);
+    QCOMPARE(text->text(), QStringLiteral("Please Wait, while searching..."));
+    progress.setSearching(false);
+    f.window->progressTick();
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 0);
     progress.setResultUrlCount(4);
     progress.pageProcessed();
     QCOMPARE(int(progress.percentDone()), 50);
@@ -791,7 +825,11 @@ void TestMainWindow::runsThatEndEarlyOrFailUnlock()
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->researchRun().isRunning(), 60000);
     setInternetConnectedOverride(std::nullopt);
 
-    QVERIFY2(f.askedTexts().contains(message), qPrintable(f.askedTexts().join(QLatin1Char('|'))));
+    // The message, whose second line (where there is one) says why.
+    const QStringList asked = f.askedTexts();
+    QVERIFY2(std::any_of(asked.cbegin(), asked.cend(),
+                         [&](const QString &text) { return text.section(u'\n', 0, 0) == message; }),
+             qPrintable(asked.join(QLatin1Char('|'))));
     auto *research = f.control<ImageButton>("imgResearch");
     QVERIFY(research->isEnabled());
     QCOMPARE(research->picture(), picture);
@@ -800,6 +838,44 @@ void TestMainWindow::runsThatEndEarlyOrFailUnlock()
     QVERIFY(!f.control("ProgressBar1")->isVisible());
     QVERIFY(!f.window->progressTimer().isActive());
     QCOMPARE(f.ws.sentences.count(), 0);
+}
+
+void TestMainWindow::startedProgramShowsABusyPointer()
+{
+    // A word processor that starts: the pointer is busy until the program's window takes the focus,
+    // or for 5 seconds at most.
+    QTemporaryDir bin;
+    const QString program = bin.filePath(QStringLiteral("lowriter"));
+    velmora::test::writeAll(program, "#!/bin/sh\nexit 0\n");
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->publisher().setTemporaryFolder(f.data.path());
+    f.ws.setArticle(QStringLiteral("(Words  2 )\r\n\r\nGreen tea."));
+    QTest::mouseClick(f.control("imgPublishToWord"), Qt::LeftButton);
+    qputenv("PATH", path);
+    LaunchFeedback *feedback = f.window->launchFeedback();
+    QVERIFY(feedback->isBusy());
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // The program's window took the focus.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QVERIFY(!feedback->isBusy());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // No window ever comes: the pointer is back after the time given.
+    feedback->start(50);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
+    // Nothing started (no word processor): no busy pointer.
+    qputenv("PATH", QFile::encodeName(f.data.path()));
+    QTest::mouseClick(f.control("imgPublishToWord"), Qt::LeftButton);
+    qputenv("PATH", path);
+    QVERIFY(!feedback->isBusy());
+    QCOMPARE(f.askedTexts().last(),
+             QStringLiteral("No word processor found: install LibreOffice Writer or AbiWord."));
 }
 
 int main(int argc, char **argv)
@@ -811,4 +887,5 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+
 #include "tst_main_window.moc"

@@ -19,6 +19,8 @@ private slots:
     void clickSlidesDownAtOnce_data();
     void clickSlidesDownAtOnce();
     void secondNoticeWhileOpenDoesNothing();
+    void restsAboveTheButtons_data();
+    void restsAboveTheButtons();
 };
 
 void TestSearchCompleteNotice::slidesUpPausesAndCloses()
@@ -84,6 +86,52 @@ void TestSearchCompleteNotice::secondNoticeWhileOpenDoesNothing()
     notice.showNotice();
     QCOMPARE(notice.phase(), SearchCompleteNotice::Phase::SlidingUp);
     QCOMPARE(notice.y(), notice.hiddenTop());
+}
+
+void TestSearchCompleteNotice::restsAboveTheButtons_data()
+{
+    // A 1280x1024 screen, a 288x98 notice sliding in steps of 4: without buttons in its way it rests
+    // at 1024 - 100 = 924, its right edge on the screen's.
+    QTest::addColumn<QList<QRect>>("buttons");
+    QTest::addColumn<int>("top");
+    QTest::newRow("nothing in the way") << QList<QRect>{} << 924;
+    QTest::newRow("a button elsewhere") << QList<QRect>{QRect(100, 950, 80, 70)} << 924;
+    QTest::newRow("a button beside it, left of its edge") << QList<QRect>{QRect(900, 950, 90, 70)} << 924;
+    QTest::newRow("the Clipboard button under it") << QList<QRect>{QRect(1180, 960, 88, 80)} << 960 - 98 - 4;
+    QTest::newRow("a row of publishing buttons")
+        << QList<QRect>{QRect(1000, 940, 88, 80), QRect(1090, 940, 88, 80), QRect(1180, 940, 88, 80)}
+        << 940 - 98 - 4;
+    QTest::newRow("lifted into a button above it")
+        << QList<QRect>{QRect(1180, 960, 88, 60), QRect(1100, 820, 88, 40)} << 820 - 98 - 4;
+    QTest::newRow("never above the screen") << QList<QRect>{QRect(990, 0, 290, 1024)} << 0;
+}
+
+void TestSearchCompleteNotice::restsAboveTheButtons()
+{
+    QFETCH(QList<QRect>, buttons);
+    QFETCH(int, top);
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize size(288, 98);
+    const int resting = SearchCompleteNotice::restingTop(screen, size, 4, buttons);
+    QCOMPARE(resting, top);
+    const QRect notice(screen.right() + 1 - size.width(), resting, size.width(), size.height());
+    if (resting > 0) {
+        for (const QRect &button : buttons)
+            QVERIFY2(!notice.intersects(button),
+                     qPrintable(QStringLiteral("%1,%2").arg(button.x()).arg(button.y())));
+    }
+
+    // The notice slides there and stops, saying what it was given.
+    SearchCompleteNotice live;
+    live.setIntervals(1, 60000);
+    const QRect real = QGuiApplication::primaryScreen()->geometry();
+    const QRect clipboard(real.right() + 1 - 60, real.bottom() + 1 - 80, 60, 60);
+    live.showNotice(QStringLiteral("Search Stopped!..."), {clipboard});
+    QCOMPARE(live.text(), QStringLiteral("Search Stopped!..."));
+    QTRY_COMPARE(live.phase(), SearchCompleteNotice::Phase::Pausing);
+    QCOMPARE(live.y(), live.restingTop());
+    QVERIFY(!live.geometry().intersects(clipboard));
+    QVERIFY(live.geometry().bottom() < clipboard.top());
 }
 
 QTEST_MAIN(TestSearchCompleteNotice)

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +83,7 @@ private slots:
     void showsTheChoice_data();
     void showsTheChoice();
     void fieldsMakeTheChoice();
+    void placeholdersFitTheirFields();
     void usableChoices_data();
     void usableChoices();
     void keyboardOrderEnterAndEsc();
@@ -140,6 +143,32 @@ void TestSearchService::showsTheChoice()
     QCOMPARE(wiki->isEnabled(), wikiEnabled);
     QCOMPARE(searxng->isEnabled(), searxngEnabled);
     QCOMPARE(dialog.choice().backend, checked);
+}
+
+void TestSearchService::placeholdersFitTheirFields()
+{
+    SearchServiceDialog dialog(makeChoice(QStringLiteral("searxng")), QStringLiteral("English"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    int fields = 0;
+    for (QLineEdit *field : dialog.findChildren<QLineEdit *>()) {
+        if (field->placeholderText().isEmpty())
+            continue;
+        ++fields;
+        // Where the style lets the text show, less the 2 pixels a line edit keeps on each side.
+        QStyleOptionFrame frame;
+        frame.initFrom(field);
+        frame.rect = field->rect();
+        frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+        const QMargins margins = field->textMargins();
+        const int room = contents.width() - margins.left() - margins.right() - 4;
+        const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText());
+        QVERIFY2(room >= needed,
+                 qPrintable(
+                     QStringLiteral("%1: %2 pixels for %3").arg(field->objectName()).arg(room).arg(needed)));
+    }
+    QVERIFY(fields > 0);
 }
 
 void TestSearchService::fieldsMakeTheChoice()

@@ -99,14 +99,16 @@ void TestWidgetPrompts::scriptedAnswersComeFirst()
     QCOMPARE(prompts.ask(QStringLiteral("Q?"), QString(), UserPrompts::Icon::Question,
                          UserPrompts::Buttons::YesNo),
              UserPrompts::Answer::No);
-    QCOMPARE(
-        prompts.saveFileName(QStringLiteral("Save Project"), QStringLiteral("VLM Project (*.vlm)|*.vlm")),
-        QStringLiteral("/tmp/a.vlm"));
+    QCOMPARE(prompts.saveFileName(QStringLiteral("Save Project"), QStringLiteral("VLM Project (*.vlm)|*.vlm"),
+                                  QStringLiteral("/tmp/tea.vlm")),
+             QStringLiteral("/tmp/a.vlm"));
     prompts.setUnattended(true);
     QCOMPARE(prompts.ask(QStringLiteral("Q?"), QString(), UserPrompts::Icon::Question,
                          UserPrompts::Buttons::YesNoCancel),
              UserPrompts::Answer::Yes);
-    QCOMPARE(prompts.openFileName(QStringLiteral("Open Project"), QString()), QString());
+    QCOMPARE(prompts.openFileName(QStringLiteral("Open Project"), QString(), QStringLiteral("/tmp")),
+             QString());
+    QCOMPARE(prompts.dialogStarts(), (QStringList{QStringLiteral("/tmp/tea.vlm"), QStringLiteral("/tmp")}));
     QCOMPARE(prompts.asked().size(), 2);
 }
 

@@ -11,17 +11,27 @@
 #include "search_complete_notice.h"
 #include "ui_fixture.h"
 
+#include "gateway/builtin_gateway.h"
 #include "research/connectivity.h"
+#include "research/run_fixture.h"
 #include "research/test_server.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 
 #include <chrono>
 #include <thread>
@@ -110,6 +120,26 @@ private:
     QProcess m_process;
 };
 
+// Once a message box is up (and has been on screen a moment), saves a picture of the screen under
+// `name`, notes the box's text and presses OK.
+void shootNextBox(const QString &name, QString *text)
+{
+    auto *timer = new QTimer;
+    auto *seen = new int(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, name, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || ++*seen < 4)
+            return;
+        *text = box->text();
+        saveShot(grabScreen(), name);
+        timer->stop();
+        timer->deleteLater();
+        delete seen;
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start(100);
+}
+
 } // namespace
 
 class TestWindowOnScreen : public QObject
@@ -121,6 +151,8 @@ private slots:
     void progressBarFillsDuringASlowRun();
     void maximisedWindowFillsTheScreen_data();
     void maximisedWindowFillsTheScreen();
+    void focusRingOnResearchStandsOut();
+    void wholeRunAsTheWriterSeesIt();
 };
 
 void TestWindowOnScreen::initTestCase()
@@ -254,6 +286,178 @@ void TestWindowOnScreen::maximisedWindowFillsTheScreen()
     QTest::mouseClick(f.control("imgMinMaxButton"), Qt::LeftButton);
     QVERIFY(!f.window->layoutMaximized());
     QTRY_COMPARE(f.window->geometry(), normal);
+}
+
+void TestWindowOnScreen::focusRingOnResearchStandsOut()
+{
+    WindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->activateWindow();
+    auto *research = f.control<ImageButton>("imgResearch");
+    const QRect onScreen(research->mapToGlobal(QPoint(0, 0)), research->size());
+    f.control("txtSearchKeyword")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!research->hasFocus());
+    QTest::qWait(200);
+    const QImage unfocused = grabScreen().copy(onScreen);
+    research->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(research->hasFocus());
+    QTest::qWait(200);
+    const QImage shot = grabScreen();
+    saveShot(shot.copy(onScreen.adjusted(-20, -10, 20, 10))
+                 .scaled(onScreen.width() * 4 + 160, onScreen.height() * 4 + 80),
+             QStringLiteral("focus-research.png"));
+    const QImage focused = shot.copy(onScreen);
+
+    // Pixel by pixel, the ring against the button as it was without the focus.
+    const QList<QPoint> band = ImageButton::focusRingPixels(onScreen.size());
+    const int pixels = int(band.size());
+    int clear = 0;
+    double lowest = 21;
+    for (const QPoint &p : band) {
+        const double ratio = ImageButton::contrastRatio(focused.pixelColor(p), unfocused.pixelColor(p));
+        lowest = qMin(lowest, ratio);
+        if (ratio >= 3.0)
+            ++clear;
+    }
+    const QRect ring = ImageButton::focusRingRect(onScreen.size());
+    qInfo("focus ring of Research: %d of %d pixels at 3:1 or more, lowest %.2f; ring %s on %s", clear, pixels,
+          lowest, qPrintable(focused.pixelColor(ring.left() + 10, ring.top()).name()),
+          qPrintable(unfocused.pixelColor(ring.left() + 10, ring.top()).name()));
+    QVERIFY2(clear >= pixels * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(clear).arg(pixels)));
+    // Nothing else of the button changed.
+    QCOMPARE(focused.pixelColor(onScreen.width() / 2, onScreen.height() / 2),
+             unfocused.pixelColor(onScreen.width() / 2, onScreen.height() / 2));
+}
+
+void TestWindowOnScreen::wholeRunAsTheWriterSeesIt()
+{
+    // A writer's session on a 1920x1080 desktop with a window manager: a search that waits, pages
+    // that come in, Esc, a ticked sentence read whole, a search that fails, Esc while the search
+    // waits, and the large layout. Each moment is saved under <build>/screens/run-*.png.
+    WindowManager manager;
+    QString whyNot;
+    if (!manager.start(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    velmora::test::FakeGateway web;
+    web.setPrimary(velmora::test::FakeGateway::urls(
+        {"/page/Amber", "/page/Birch", "/trickle/Cedar", "/page/Daisy", "/page/Ember"}));
+    web.primaryDelayMs = 2500;
+
+    WindowFixture f;
+    f.window->researchRun().setServices(web.services());
+    f.window->researchRun().setJobs(1);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->activateWindow();
+    QTest::qWait(300);
+    QTest::keyClicks(f.control("txtSearchKeyword"), QStringLiteral("green tea"));
+    auto *bar = f.control<QProgressBar>("ProgressBar1");
+    auto *status = f.control<QLabel>("lblProgressBar");
+    QSignalSpy finished(&f.window->researchRun(), &ResearchRun::finished);
+
+    // The search request waits: the bar is busy.
+    QTest::keyClick(f.control("txtSearchKeyword"), Qt::Key_Return);
+    QTRY_COMPARE(web.primaryHits.load(), 1);
+    QTest::qWait(1000);
+    QCOMPARE(bar->maximum(), 0);
+    saveShot(grabScreen(), QStringLiteral("run-1-searching.png"));
+
+    // Two pages in, the third trickling: Esc stops the run.
+    QTRY_VERIFY_WITH_TIMEOUT(web.trickleHits > 0, 20000);
+    QTest::qWait(700);
+    saveShot(grabScreen(), QStringLiteral("run-2-downloading.png"));
+    f.window->activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(finished.wait(20000));
+    QTRY_VERIFY(f.window->completionNotice()->phase() == SearchCompleteNotice::Phase::Pausing);
+    QTest::qWait(200);
+    saveShot(grabScreen(), QStringLiteral("run-3-stopped.png"));
+    QCOMPARE(f.window->completionNotice()->text(), QStringLiteral("Search Stopped!..."));
+    QCOMPARE(status->text(), QStringLiteral("Stopped: 3 of 5 pages not fetched"));
+    QVERIFY(f.ws.sentences.count() > 0);
+
+    // A sentence ticked with Space keeps its tick colour as the current row; its tool tip is whole.
+    auto *list = f.control<QListView>("lstSentence");
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(f.ws.sentences.isTicked(f.ws.sentences.currentRow()));
+    const QRect row = list->visualRect(list->model()->index(f.ws.sentences.currentRow(), 0));
+    QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QTest::qWait(400);
+    saveShot(grabScreen(), QStringLiteral("run-4-ticked-row-and-tooltip.png"));
+    QToolTip::hideText();
+
+    // A search whose service cannot be reached: the reason on the box's second line.
+    int closedPort = 0;
+    {
+        TestServer closed;
+        QVERIFY(closed.start());
+        closedPort = closed.port();
+    }
+    gateway::SearchChoice searx;
+    searx.backend = QStringLiteral("searxng");
+    searx.searxngUrl = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort);
+    f.window->setBuiltinGateway(std::make_shared<gateway::BuiltinGateway>(searx), searx);
+    f.prompts.queueAnswer(UserPrompts::Answer::No); // the save question
+    f.prompts.setUnattended(false);
+    QString failure;
+    shootNextBox(QStringLiteral("run-5-failure-box.png"), &failure);
+    f.window->completionNotice()->hide();
+    QTest::mouseClick(f.control("imgResearch"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!failure.isEmpty(), 30000);
+    QVERIFY2(failure.startsWith(QStringLiteral("Zero Result Found...\nNo network: ")), qPrintable(failure));
+    QTRY_VERIFY(!f.window->researchRun().isRunning());
+    f.prompts.setUnattended(true);
+    f.window->setBuiltinGateway(nullptr, searx);
+
+    // Esc while the search request waits: no zero-result box, the status line says why.
+    f.window->researchRun().setServices(web.services());
+    f.prompts.clearAsked();
+    QTRY_VERIFY_WITH_TIMEOUT(f.window->completionNotice()->phase() == SearchCompleteNotice::Phase::Closed,
+                             20000);
+    const int hits = web.primaryHits;
+    f.prompts.queueAnswer(UserPrompts::Answer::No); // the save question
+    QTest::mouseClick(f.control("imgResearch"), Qt::LeftButton);
+    QTRY_VERIFY(web.primaryHits > hits);
+    f.window->activateWindow();
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->researchRun().isRunning(), 20000);
+    QTRY_VERIFY(f.window->completionNotice()->phase() == SearchCompleteNotice::Phase::Pausing);
+    QTest::qWait(200);
+    saveShot(grabScreen(), QStringLiteral("run-6-stopped-while-searching.png"));
+    QCOMPARE(status->text(), QStringLiteral("Stopped: no page was fetched"));
+    QCOMPARE(f.askedTexts().size(), 1); // the save question, and nothing after it
+
+    // The large layout after a completed run: the notice rests above the publishing buttons.
+    QTest::mouseClick(f.control("imgMinMaxButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.window->geometry(), f.window->screen()->availableGeometry());
+    QTest::qWait(300);
+    f.window->completionNotice()->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(f.window->completionNotice()->phase() == SearchCompleteNotice::Phase::Closed,
+                             20000);
+    web.primaryDelayMs = 0;
+    web.released = true;
+    web.setPrimary(velmora::test::FakeGateway::urls({"/page/Fern", "/page/Grove"}));
+    f.prompts.queueAnswer(UserPrompts::Answer::No);
+    QTest::mouseClick(f.control("imgResearch"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window->completionNotice()->phase() == SearchCompleteNotice::Phase::Pausing,
+                             30000);
+    QTest::qWait(300);
+    saveShot(grabScreen(), QStringLiteral("run-7-maximised-notice.png"));
+    QCOMPARE(f.window->completionNotice()->text(), QStringLiteral("Search Completed!..."));
+    const QRect notice = f.window->completionNotice()->frameGeometry();
+    for (const char *name :
+         {"imgPublishToWord", "imgPublishToNotepad", "imgPublishToWordpad", "imgCopyToClipBoard"}) {
+        QWidget *button = f.control(QString::fromLatin1(name));
+        QVERIFY2(!notice.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), name);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->researchRun().isRunning(), 30000);
 }
 
 int main(int argc, char **argv)

@@ -20,8 +20,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -220,7 +222,13 @@ void TestWindowResearch::failingBackEndTakesNoAnswerPathAndLogsWhy()
     QTest::mouseClick(f.control("imgResearch"), Qt::LeftButton);
     QVERIFY(finished.wait(60000));
 
-    QVERIFY(f.askedTexts().contains(QStringLiteral("Zero Result Found...")));
+    // The reason is on screen, on the second line of the zero-result box.
+    const QStringList asked = f.askedTexts();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(
+        asked.first().startsWith(QStringLiteral("Zero Result Found...\nNo network: the SearXNG instance at "
+                                                "127.0.0.1 could not be reached")),
+        qPrintable(asked.first()));
     QCOMPARE(f.ws.sentences.count(), 0);
     QFile log(errorLogPath(f.data.path()));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -256,9 +264,13 @@ void TestWindowResearch::escStopsTheRun()
     QVERIFY(!research->isEnabled());
     QVERIFY2(research->toolTip().contains(QStringLiteral("Esc")), qPrintable(research->toolTip()));
 
-    if (beforeDownloads)
+    if (beforeDownloads) {
         QTRY_COMPARE(web.searches.load(), 1);
-    else
+        // While the search request waits, the bar runs as busy.
+        auto *bar = f.control<QProgressBar>("ProgressBar1");
+        QVERIFY(bar->isVisible());
+        QTRY_COMPARE(bar->maximum(), 0);
+    } else
         QTRY_VERIFY_WITH_TIMEOUT(f.window->researchRun().progress().pagesDone() >= fastPages, 20000);
     QElapsedTimer clock;
     clock.start();
@@ -279,12 +291,18 @@ void TestWindowResearch::escStopsTheRun()
     QVERIFY(!QDir(f.window->researchRun().pageFolder()).exists());
     QCOMPARE(f.ws.sentences.urls().size(), f.ws.sentences.count());
 
+    // The notice and the status line say that the run stopped, and what it missed.
+    QCOMPARE(f.window->completionNotice()->text(), QStringLiteral("Search Stopped!..."));
+    const QString status = f.control<QLabel>("lblProgressBar")->text();
     if (beforeDownloads) {
-        // Nothing was downloaded: an empty result, said as usual.
+        // Nothing was downloaded, and the window says so rather than "Zero Result Found...".
         QCOMPARE(web.pageHits.load(), 0);
         QCOMPARE(f.ws.sentences.count(), 0);
-        QVERIFY(f.askedTexts().contains(QStringLiteral("Zero Result Found...")));
+        QVERIFY2(f.askedTexts().isEmpty(), qPrintable(f.askedTexts().join(QStringLiteral(" | "))));
+        QCOMPARE(status, QStringLiteral("Stopped: no page was fetched"));
     } else {
+        QCOMPARE(status, QStringLiteral("Stopped: %1 of 8 pages not fetched").arg(outcome.pagesNotFetched));
+        QVERIFY(outcome.pagesNotFetched >= 6);
         // Exactly the pages that were in: their sentences, none of the held pages'.
         QVERIFY(f.ws.sentences.count() > 0);
         const QStringList fast = {web.pageUrl(1), web.pageUrl(2)};

@@ -52,6 +52,7 @@ public:
         root.mkpath(QStringLiteral("data/applications"));
         root.mkpath(QStringLiteral("system"));
         root.mkpath(QStringLiteral("article folder"));
+        root.mkpath(QStringLiteral("tmp"));
         root.mkpath(QStringLiteral("app data"));
         qputenv("PATH", bin().toLocal8Bit());
         qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toLocal8Bit());
@@ -66,6 +67,7 @@ public:
 
     QString bin() const { return QDir(m_dir.path()).filePath(QStringLiteral("bin")); }
     QString documents() const { return QDir(m_dir.path()).filePath(QStringLiteral("article folder")); }
+    QString temporary() const { return QDir(m_dir.path()).filePath(QStringLiteral("tmp")); }
     QString dataFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("app data")); }
 
     // "name" records its arguments, "name!" fails to start.
@@ -100,6 +102,15 @@ public:
     bool ran(const QString &program) const { return QFile::exists(QDir(bin()).filePath(program + ".args")); }
 
     QStringList documentFiles() const { return QDir(documents()).entryList(QDir::Files); }
+    QStringList temporaryFiles() const { return QDir(temporary()).entryList(QDir::Files); }
+
+    // A publisher of `ws` with this desktop's folders.
+    void use(Publisher &publisher) const
+    {
+        publisher.setDocumentFolder(documents());
+        publisher.setTemporaryFolder(temporary());
+        publisher.setDataFolder(dataFolder());
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -108,19 +119,17 @@ private:
     QByteArray m_oldDataDirs;
 };
 
-void publish(Publisher &publisher, Target target)
+bool publish(Publisher &publisher, Target target)
 {
     switch (target) {
     case Target::Word:
-        publisher.publishToWord();
-        break;
+        return publisher.publishToWord();
     case Target::Notepad:
-        publisher.publishToNotepad();
-        break;
+        return publisher.publishToNotepad();
     case Target::Wordpad:
-        publisher.publishToWordpad();
-        break;
+        return publisher.publishToWordpad();
     }
+    return false;
 }
 
 } // namespace
@@ -164,14 +173,14 @@ void TestPublishing::emptyArticle()
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
-    publisher.setDocumentFolder(desktop.documents());
-    publisher.setDataFolder(desktop.dataFolder());
+    desktop.use(publisher);
     publish(publisher, target);
 
     QCOMPARE(prompts.texts(), QStringList{message});
     QCOMPARE(prompts.messages.first().icon, UserPrompts::Icon::Information);
     QCOMPARE(clipboard.texts, QStringList{});
     QCOMPARE(desktop.documentFiles(), QStringList{});
+    QCOMPARE(desktop.temporaryFiles(), QStringList{});
     QTest::qWait(100);
     QVERIFY(!desktop.ran("lowriter") && !desktop.ran("abiword") && !desktop.ran("gedit"));
 }
@@ -183,51 +192,58 @@ void TestPublishing::targets_data()
     QTest::addColumn<QString>("defaultEditor");   // Exec of the desktop's text editor, empty for none
     QTest::addColumn<QString>("started");         // the program that must receive the document
     QTest::addColumn<QStringList>("leadingArgs"); // its arguments before the document
+    QTest::addColumn<bool>("newDocument");        // it opens the file as a new untitled document
     QTest::addColumn<QString>("message");         // the one message expected, empty for none
     QTest::addColumn<int>("loggedError");         // error number in the log, 0 for no log
 
-    const QString noWord = QStringLiteral("Microsoft Word is not installed on this system.");
+    const QString noWord = QStringLiteral("No word processor found: install LibreOffice Writer or AbiWord.");
     const QString noWordpad =
-        QStringLiteral("Sorry, data cannot be published to WordPad, use Copy To ClipBoard option.");
+        QStringLiteral("No rich-text editor found: install AbiWord or LibreOffice Writer.");
+    const QString noEditor = QStringLiteral("No text editor found: install gedit, kate, mousepad or xed.");
+    const QStringList newDoc{"-n"};
+    const QStringList writerNewDoc{"--writer", "-n"};
 
     QTest::newRow("word: Writer") << Target::Word << QStringList{"lowriter", "abiword"} << ""
-                                  << "lowriter" << QStringList{} << "" << 0;
+                                  << "lowriter" << newDoc << true << "" << 0;
     QTest::newRow("word: libreoffice launcher") << Target::Word << QStringList{"libreoffice"} << ""
-                                                << "libreoffice" << QStringList{"--writer"} << "" << 0;
+                                                << "libreoffice" << writerNewDoc << true << "" << 0;
     QTest::newRow("word: AbiWord when no Writer") << Target::Word << QStringList{"abiword"} << ""
-                                                  << "abiword" << QStringList{} << "" << 0;
+                                                  << "abiword" << QStringList{} << false << "" << 0;
     QTest::newRow("word: Writer fails, AbiWord starts")
         << Target::Word << QStringList{"lowriter!", "abiword"} << ""
-        << "abiword" << QStringList{} << "" << 0;
+        << "abiword" << QStringList{} << false << "" << 0;
     QTest::newRow("word: none") << Target::Word << QStringList{"gedit"} << ""
-                                << "" << QStringList{} << noWord << 0;
-    QTest::newRow("word: none starts") << Target::Word << QStringList{"lowriter!"} << ""
-                                       << "" << QStringList{} << noWord << 0;
+                                << "" << QStringList{} << false << noWord << 0;
+    QTest::newRow("word: none starts")
+        << Target::Word << QStringList{"lowriter!", "abiword!"} << ""
+        << "" << QStringList{} << false << "No word processor could be started (tried lowriter, abiword)."
+        << 0;
 
     QTest::newRow("wordpad: AbiWord first") << Target::Wordpad << QStringList{"lowriter", "abiword"} << ""
-                                            << "abiword" << QStringList{} << "" << 0;
+                                            << "abiword" << QStringList{} << false << "" << 0;
     QTest::newRow("wordpad: Writer when no AbiWord") << Target::Wordpad << QStringList{"soffice"} << ""
-                                                     << "soffice" << QStringList{"--writer"} << "" << 0;
+                                                     << "soffice" << writerNewDoc << true << "" << 0;
     QTest::newRow("wordpad: none") << Target::Wordpad << QStringList{} << ""
-                                   << "" << QStringList{} << noWordpad << 0;
-    QTest::newRow("wordpad: none starts") << Target::Wordpad << QStringList{"abiword!"} << ""
-                                          << "" << QStringList{} << noWordpad << 0;
+                                   << "" << QStringList{} << false << noWordpad << 0;
+    QTest::newRow("wordpad: none starts")
+        << Target::Wordpad << QStringList{"abiword!"} << ""
+        << "" << QStringList{} << false << "No rich-text editor could be started (tried abiword)." << 0;
 
     QTest::newRow("notepad: gedit") << Target::Notepad << QStringList{"gedit", "kate"} << ""
-                                    << "gedit" << QStringList{} << "" << 0;
+                                    << "gedit" << QStringList{} << false << "" << 0;
     QTest::newRow("notepad: xed last") << Target::Notepad << QStringList{"xed"} << ""
-                                       << "xed" << QStringList{} << "" << 0;
+                                       << "xed" << QStringList{} << false << "" << 0;
     QTest::newRow("notepad: desktop's editor first")
         << Target::Notepad << QStringList{"gedit", "fakeedit"} << "fakeedit --new-document %U"
-        << "fakeedit" << QStringList{"--new-document"} << "" << 0;
+        << "fakeedit" << QStringList{"--new-document"} << false << "" << 0;
     QTest::newRow("notepad: desktop's editor missing")
         << Target::Notepad << QStringList{"mousepad"} << "fakeedit %F"
-        << "mousepad" << QStringList{} << "" << 0;
+        << "mousepad" << QStringList{} << false << "" << 0;
     QTest::newRow("notepad: none") << Target::Notepad << QStringList{"abiword"} << ""
-                                   << "" << QStringList{} << "53File not found" << 53;
+                                   << "" << QStringList{} << false << noEditor << 53;
     QTest::newRow("notepad: start fails")
         << Target::Notepad << QStringList{"gedit!"} << ""
-        << "" << QStringList{} << "5Invalid procedure call or argument" << 5;
+        << "" << QStringList{} << false << "No text editor could be started (tried gedit)." << 5;
 }
 
 void TestPublishing::targets()
@@ -237,6 +253,7 @@ void TestPublishing::targets()
     QFETCH(QString, defaultEditor);
     QFETCH(QString, started);
     QFETCH(QStringList, leadingArgs);
+    QFETCH(bool, newDocument);
     QFETCH(QString, message);
     QFETCH(int, loggedError);
 
@@ -247,18 +264,19 @@ void TestPublishing::targets()
         desktop.setDefaultEditor(defaultEditor);
 
     Workspace ws;
+    ws.keyword = QStringLiteral("green tea: leaves");
     const QString article = QStringLiteral("(Words  3 )\r\n\r\nCafé\r\n\r\nÜber alles ");
     ws.setArticle(article);
     ScriptedPrompts prompts{UserPrompts::Answer::Ok};
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
-    publisher.setDocumentFolder(desktop.documents());
-    publisher.setDataFolder(desktop.dataFolder());
-    publish(publisher, target);
+    desktop.use(publisher);
+    const bool wasStarted = publish(publisher, target);
 
     // The article always goes to the clipboard first.
     QCOMPARE(clipboard.texts, QStringList{article});
+    QCOMPARE(wasStarted, !started.isEmpty());
     QCOMPARE(prompts.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     if (!message.isEmpty()) {
         const ScriptedPrompts::Message &box = prompts.messages.first();
@@ -279,23 +297,42 @@ void TestPublishing::targets()
     if (loggedError) {
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("\r\nSource: imgSearch_Click" + QByteArray::number(loggedError) +
-                                        "\r\n"));
+        const QByteArray entry = file.readAll();
+        QVERIFY(entry.contains(message.toLatin1() + "\r\ndate: "));
+        QVERIFY(entry.contains("\r\nSource: imgSearch_Click" + QByteArray::number(loggedError) + "\r\n"));
     }
 
     if (started.isEmpty()) {
         QCOMPARE(publisher.lastDocument(), QString());
-        QCOMPARE(desktop.documentFiles(), QStringList{}); // nothing left behind
+        // Nothing left behind: no program will read the files.
+        QCOMPARE(desktop.temporaryFiles(), QStringList{});
+        QCOMPARE(desktop.documentFiles(), QStringList{});
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(desktop.ran(started), 10000);
+    QCOMPARE(publisher.lastProgram(), started);
     const QString document = publisher.lastDocument();
     QCOMPARE(desktop.argsOf(started), QStringList(leadingArgs) << document);
-    QVERIFY(document.startsWith(desktop.documents() + u'/'));
     QFile file(document);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), article.toUtf8());
-    QCOMPARE(desktop.documentFiles().size(), 1);
+    if (newDocument) {
+        // A template for a new untitled document: in the temporary folder, named after its bytes.
+        QVERIFY(document.startsWith(desktop.temporary() + u'/'));
+        QVERIFY2(QFileInfo(document).fileName().startsWith(QStringLiteral("velmora-article-")),
+                 qPrintable(document));
+        QCOMPARE(desktop.temporaryFiles().size(), 1);
+        QCOMPARE(desktop.documentFiles(), QStringList{});
+    } else {
+        // A file the writer edits and saves in place: in the documents folder, named after the
+        // keyword and the time.
+        QVERIFY(document.startsWith(desktop.documents() + u'/'));
+        const QRegularExpression name(
+            QStringLiteral(R"(^green tea leaves \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.txt$)"));
+        QVERIFY2(name.match(QFileInfo(document).fileName()).hasMatch(), qPrintable(document));
+        QCOMPARE(desktop.documentFiles().size(), 1);
+        QCOMPARE(desktop.temporaryFiles(), QStringList{});
+    }
     for (const QString &p : programs) {
         if (p != started)
             QVERIFY(!desktop.ran(p));
@@ -313,8 +350,7 @@ void TestPublishing::blanksArePublishedUnchanged()
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
-    publisher.setDocumentFolder(desktop.documents());
-    publisher.setDataFolder(desktop.dataFolder());
+    desktop.use(publisher);
 
     for (Target target : {Target::Word, Target::Notepad, Target::Wordpad}) {
         publish(publisher, target);
@@ -372,43 +408,66 @@ void TestPublishing::staleDocumentsRemovedAtStart()
 {
     FakeDesktop desktop;
     desktop.addProgram(QStringLiteral("lowriter"));
+    desktop.addProgram(QStringLiteral("abiword"));
     Workspace ws;
     ws.setArticle(QStringLiteral("Article"));
     ScriptedPrompts prompts{UserPrompts::Answer::Ok};
     RecordingClipboard clipboard;
     ProgramLauncher launcher;
     Publisher publisher(ws, prompts, clipboard, launcher);
-    const QDir folder(desktop.documents());
-    publisher.setDocumentFolder(folder.path());
-    publisher.setDataFolder(desktop.dataFolder());
+    desktop.use(publisher);
+    const QDir folder(desktop.temporary());
 
-    // Two documents left by publishing: one from two days ago, one from just now.
-    publisher.publishToWord();
-    const QString old = publisher.lastDocument();
-    publisher.publishToWord();
-    const QString fresh = publisher.lastDocument();
-    QVERIFY(!old.isEmpty() && !fresh.isEmpty() && old != fresh);
+    // Three templates left for Writer: one from two days ago, one the writer saved into since,
+    // one from just now; and a file of the writer's in the documents folder.
+    const auto publishToWriter = [&] {
+        publisher.publishToWord();
+        return publisher.lastDocument();
+    };
+    const QString old = publishToWriter();
+    const QString savedInto = publishToWriter();
+    const QString fresh = publishToWriter();
+    QVERIFY(!old.isEmpty() && !savedInto.isEmpty() && !fresh.isEmpty() && old != fresh && old != savedInto);
+    {
+        QFile file(savedInto);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\nThe writer's own paragraph.");
+    }
+    publisher.publishToWordpad();
+    const QString writers = publisher.lastDocument();
+    QVERIFY(writers.startsWith(desktop.documents()));
+
     const QDateTime now = QDateTime::currentDateTime();
     const auto age = [&](const QString &path) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(now.addDays(-2), QFileDevice::FileModificationTime));
     };
-    age(old);
-    // Old things that are not such documents stay: another file, a folder and a link of the name.
+    for (const QString &path : {old, savedInto, writers})
+        age(path);
+    // Old things that are not such templates stay: another file, a file of the name without the
+    // content tag (an older version's), a folder and a link of the name.
     const QString other = folder.filePath(QStringLiteral("notes-old.txt"));
     QFile(other).open(QIODevice::WriteOnly);
-    age(other);
+    const QString untagged = folder.filePath(QStringLiteral("velmora-article-Ab12Cd.txt"));
+    QFile(untagged).open(QIODevice::WriteOnly);
+    for (const QString &path : {other, untagged})
+        age(path);
     QVERIFY(folder.mkdir(QStringLiteral("velmora-article-folder.txt")));
-    const QString link = folder.filePath(QStringLiteral("velmora-article-link.txt"));
-    QVERIFY(QFile::link(other, link));
+    const QString link = folder.filePath(QStringLiteral("velmora-article-0123456789abcdef-link00.txt"));
+    QVERIFY(QFile::link(old, link));
 
     QCOMPARE(removeStalePublishedDocuments(folder.path(), 24 * 3600, now), 1);
     QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(savedInto));
     QVERIFY(QFileInfo::exists(fresh));
     QVERIFY(QFileInfo::exists(other));
+    QVERIFY(QFileInfo::exists(untagged));
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("velmora-article-folder.txt"))).isDir());
+    // The documents folder is never cleaned, however old its files.
+    QCOMPARE(removeStalePublishedDocuments(desktop.documents(), 24 * 3600, now), 0);
+    QVERIFY(QFileInfo::exists(writers));
     // A second start finds nothing more to remove.
     QCOMPARE(removeStalePublishedDocuments(folder.path(), 24 * 3600, now), 0);
 }
