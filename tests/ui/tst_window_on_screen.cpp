@@ -348,7 +348,8 @@ void TestWindowOnScreen::wholeRunAsTheWriterSeesIt()
     f.window->researchRun().setServices(web.services());
     f.window->researchRun().setJobs(1);
     f.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    // A window manager that has just started may take its time under load.
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get(), 30000));
     f.window->activateWindow();
     QTest::qWait(300);
     QTest::keyClicks(f.control("txtSearchKeyword"), QStringLiteral("green tea"));
