@@ -1,6 +1,13 @@
-// Digest speed and memory: every page of a corpus folder and one generated worst-case page.
+// Digest speed and memory: every page of a corpus folder and one generated worst-case page, under
+// the original rules and under today's web rules.
 // Usage: bench_digest [CORPUS_WEB_FOLDER]   (default ../shared/corpus/web)
 // Times are this thread's CPU time (wall-clock figures are printed beside them).
+//
+// The page step (digestForStore) is timed under each rule set: under the original rules pages of
+// 200,000 characters or more are skipped, under today's web rules they are digested and pages
+// without meta keywords give their headings. So that the rules that change the digest itself
+// (citation marks removed, letters of every language kept) are compared on the same work, the
+// digest of every page (GetPageDigest) is also timed under each rule set.
 //
 // Where libxml2 was found at build time, its HTML parser reads the same pages as a peer, from
 // the page's bytes as a download brings them: each page parsed into a tree and its text nodes
@@ -216,7 +223,7 @@ void comparePeers(const std::vector<QByteArray> &pages)
 {
     resetPeak();
     const Throughput ours = throughputOf(pages, [](const QByteArray &page) {
-        const PageDigestResult r = digestForStore(decodePage(page));
+        const PageDigestResult r = digestForStore(decodePage(page), TextRules::TodaysWeb);
         (void)r;
     });
     const double ourPeak = peakMegabytes();
@@ -263,23 +270,31 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const TextRules ruleSets[] = {TextRules::Original, TextRules::TodaysWeb};
+    const auto rulesName = [](TextRules rules) {
+        return rules == TextRules::Original ? "original" : "todays-web";
+    };
+
     // Generated worst-case page.
     const QString generated = generatedPage();
-    std::vector<double> generatedMs;
-    std::vector<double> generatedWallMs;
-    for (int run = 0; run < 15; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = threadCpuMs();
-        const PageDigestResult r = digestForStore(generated);
-        generatedMs.push_back(threadCpuMs() - cpu);
-        generatedWallMs.push_back(timer.nsecsElapsed() / 1e6);
-        if (run == 0)
-            std::printf("generated: %lld characters, outcome %d, body %lld characters\n",
-                        qint64(generated.size()), int(r.outcome), qint64(r.parts.bodyPart.size()));
+    for (const TextRules rules : ruleSets) {
+        std::vector<double> generatedMs;
+        std::vector<double> generatedWallMs;
+        for (int run = 0; run < 15; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu = threadCpuMs();
+            const PageDigestResult r = digestForStore(generated, rules);
+            generatedMs.push_back(threadCpuMs() - cpu);
+            generatedWallMs.push_back(timer.nsecsElapsed() / 1e6);
+            if (run == 0)
+                std::printf("generated (%s rules): %lld characters, outcome %d, body %lld characters\n",
+                            rulesName(rules), qint64(generated.size()), int(r.outcome),
+                            qint64(r.parts.bodyPart.size()));
+        }
+        std::printf("generated page (%s rules): median %.2f ms (wall clock %.2f ms)\n", rulesName(rules),
+                    medianOf(generatedMs), medianOf(generatedWallMs));
     }
-    std::printf("generated page: median %.2f ms (wall clock %.2f ms)\n", medianOf(generatedMs),
-                medianOf(generatedWallMs));
 
     // Corpus: each page decoded and put through the page step, three rounds; a page's time is
     // its median round.
@@ -292,37 +307,61 @@ int main(int argc, char *argv[])
         pages.push_back(file.readAll());
         totalBytes += double(pages.back().size());
     }
-    const int rounds = 3;
-    std::vector<std::vector<double>> perPage(pages.size());
-    double totalMs = 0;
-    double totalWallMs = 0;
-    for (int round = 0; round < rounds; ++round) {
-        for (size_t i = 0; i < pages.size(); ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const double cpu = threadCpuMs();
-            const PageDigestResult r = digestForStore(decodePage(pages[i]));
-            (void)r;
-            const double ms = threadCpuMs() - cpu;
-            perPage[i].push_back(ms);
-            totalMs += ms;
-            totalWallMs += timer.nsecsElapsed() / 1e6;
-        }
-    }
-    std::vector<double> pageMedians;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        pageMedians.push_back(medianOf(perPage[i]));
-        std::printf("%s: median %.2f ms\n", qPrintable(names[int(i)]), pageMedians.back());
-    }
     const double mb = totalBytes / 1e6;
-    const double mbps = mb * rounds / (totalMs / 1000.0);
-    const double median = medianOf(pageMedians);
-    const double peak = peakMegabytes();
-    std::printf("corpus: %zu pages, %.2f MB, %.1f MB/s, median %.2f ms per page (wall clock %.1f MB/s)\n",
-                pages.size(), mb, mbps, median, mb * rounds / (totalWallMs / 1000.0));
-    std::printf("peak memory: %.1f MB\n", peak);
-    std::printf("digest-corpus pages=%zu mb=%.2f mbps=%.1f median_ms=%.2f peak_mb=%.1f\n", pages.size(), mb,
-                mbps, median, peak);
+    for (const TextRules rules : ruleSets) {
+        const int rounds = 3;
+        std::vector<std::vector<double>> perPage(pages.size());
+        double totalMs = 0;
+        double totalWallMs = 0;
+        int digested = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t i = 0; i < pages.size(); ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                const double cpu = threadCpuMs();
+                const PageDigestResult r = digestForStore(decodePage(pages[i]), rules);
+                const double ms = threadCpuMs() - cpu;
+                perPage[i].push_back(ms);
+                totalMs += ms;
+                totalWallMs += timer.nsecsElapsed() / 1e6;
+                if (round == 0 && r.outcome != PageDigestResult::Outcome::TooLong)
+                    ++digested;
+            }
+        }
+        std::vector<double> pageMedians;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            pageMedians.push_back(medianOf(perPage[i]));
+            if (rules == TextRules::TodaysWeb)
+                std::printf("%s: median %.2f ms\n", qPrintable(names[int(i)]), pageMedians.back());
+        }
+        const double mbps = mb * rounds / (totalMs / 1000.0);
+        const double median = medianOf(pageMedians);
+        const double peak = peakMegabytes();
+        std::printf(
+            "corpus, page step, %s rules: %zu pages (%d digested), %.2f MB, %.1f MB/s, median %.2f ms "
+            "per page (wall clock %.1f MB/s)\n",
+            rulesName(rules), pages.size(), digested, mb, mbps, median, mb * rounds / (totalWallMs / 1000.0));
+        std::printf("digest-corpus rules=%s pages=%zu mb=%.2f mbps=%.1f median_ms=%.2f peak_mb=%.1f\n",
+                    rulesName(rules), pages.size(), mb, mbps, median, peak);
+    }
+    std::printf("peak memory: %.1f MB\n", peakMegabytes());
+
+    // The digest of every page under each rule set: the same pages, so the difference is what
+    // removing citation marks and keeping letters of every language cost.
+    double digestMbps[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const TextRules rules = ruleSets[k];
+        const Throughput t = throughputOf(pages, [rules](const QByteArray &page) {
+            const QString digest = GetPageDigest(decodePage(page), rules);
+            (void)digest;
+        });
+        digestMbps[k] = t.mbps;
+        std::printf("corpus, digest of every page, %s rules: %.1f MB/s, median %.2f ms per page (wall clock "
+                    "%.1f MB/s)\n",
+                    rulesName(rules), t.mbps, t.medianMs, t.wallMbps);
+    }
+    std::printf("citation marks removed and letters of every language kept: %+.1f%% of the digest's time\n",
+                (digestMbps[0] / digestMbps[1] - 1.0) * 100.0);
     comparePeers(pages);
     return 0;
 }

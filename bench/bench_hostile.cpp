@@ -6,9 +6,11 @@
 
 #include "bench_memory.h"
 
+#include "extract/citation_marks.h"
 #include "extract/harvest.h"
 #include "extract/html_cleaner.h"
 #include "extract/page_digest.h"
+#include "extract/page_headings.h"
 #include "store/project_file.h"
 #include "text/string_rules.h"
 #include "workspace/article_sources.h"
@@ -94,6 +96,46 @@ const Generator kGenerators[] = {
          for (int i = 0; i < n; ++i)
              text += QStringLiteral("The same opening of the long part %1. ").arg(nameFor(i));
          return std::function<void()>([=] { g_sink = g_sink + DivideIntoSentences(text).size(); });
+     }},
+    {"citation marks: n nested sup class=reference", 100000,
+     [](int n) {
+         const QString page = QStringLiteral("<sup class=reference>").repeated(n) + QStringLiteral("x") +
+                              QStringLiteral("</sup>").repeated(n);
+         return std::function<void()>([=] { g_sink = g_sink + RemoveCitationMarks(page).size(); });
+     }},
+    {"citation marks: n unclosed edit links", 100000,
+     [](int n) {
+         const QString page = QStringLiteral("<span class=mw-editsection><span>e</span>").repeated(n);
+         return std::function<void()>([=] { g_sink = g_sink + RemoveCitationMarks(page).size(); });
+     }},
+    {"headings: n nested h1, one end", 100000,
+     [](int n) {
+         const QString page = QStringLiteral("<h1>").repeated(n) + QStringLiteral("Title</h1>");
+         return std::function<void()>([=] { g_sink = g_sink + PageHeadings(page).size(); });
+     }},
+    {"headings: n nested empty h1 of blanks", 100000,
+     [](int n) {
+         const QString page = QStringLiteral("<h1>&nbsp; <br>").repeated(n) + QStringLiteral("</h1>");
+         return std::function<void()>([=] { g_sink = g_sink + PageHeadings(page).size(); });
+     }},
+    {"headings: n apparatus headings", 100000,
+     [](int n) {
+         const QString page = QStringLiteral("<h2>See also</h2>").repeated(n);
+         return std::function<void()>([=] { g_sink = g_sink + PageHeadings(page).size(); });
+     }},
+    {"headings: n unclosed h2 inside an unclosed nav", 100000,
+     [](int n) {
+         const QString page = QStringLiteral("<nav>") + QStringLiteral("<h2>x").repeated(n);
+         return std::function<void()>([=] { g_sink = g_sink + PageHeadings(page).size(); });
+     }},
+    {"page step, today's web: n nested h2 and sups, no keywords", 50000,
+     [](int n) {
+         const QString page =
+             QStringLiteral("<body><p>A plain sentence that is long enough to be kept here. ") +
+             QStringLiteral("<h2><sup class=reference>").repeated(n) + QStringLiteral("Heading</h2>") +
+             QStringLiteral("</sup>").repeated(n);
+         return std::function<void()>(
+             [=] { g_sink = g_sink + digestForStore(page, TextRules::TodaysWeb).headings.size(); });
      }},
     {"project file: n attributes on one element", 100000,
      [](int n) {

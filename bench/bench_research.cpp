@@ -10,6 +10,9 @@
 //    connection per download (as before the run shared a network session) and through the run's
 //    session, with the time and the TLS handshakes (connections) of each; over HTTP/2 and, with
 //    http2 off, HTTP/1.1. Skipped where nginx or openssl is missing.
+//  - 20 pages of about 1 MB each (beyond the original rules' page limit, digested under today's
+//    web rules; half of them without meta keywords, so their headings are read), in a child
+//    process: time and peak resident memory under each rule set.
 // Also times the duplicate removal of a large sentence list and subtopic list.
 #include "delay_proxy.h"
 #include "nginx_server.h"
@@ -148,7 +151,7 @@ struct RunResult
     }
 };
 
-RunResult research(const QString &base, int jobs, int limit)
+RunResult research(const QString &base, int jobs, int limit, TextRules rules = TextRules::TodaysWeb)
 {
     QTemporaryDir dir;
     Workspace ws;
@@ -158,6 +161,7 @@ RunResult research(const QString &base, int jobs, int limit)
     ResearchRun run(ws, prompts, dir.path());
     run.setServices(ServiceSettings::forGateway(QUrl(base)));
     run.setJobs(jobs);
+    run.setTextRules(rules);
     run.setReportSink([](const QString &line) { std::printf("  report: %s\n", qPrintable(line)); });
     QElapsedTimer timer;
     timer.start();
@@ -183,6 +187,46 @@ template <typename F> double millis(F &&f)
     t.start();
     f();
     return t.nsecsElapsed() / 1e6;
+}
+
+// A page of about 1 MB: sections under h2 headings; even pages carry meta keywords, odd ones
+// offer their headings instead.
+std::string largePage(int index)
+{
+    std::string body = "<html><head><title>Tea garden " + word(index) + "</title>";
+    if (index % 2 == 0)
+        body += "<meta name=\"keywords\" content=\"green tea, garden " + word(index) + ", brewing\">";
+    body += "</head><body><nav><h2>Navigation menu</h2></nav><h1>Garden " + word(index) + "</h1>";
+    for (int s = 0; body.size() < 1000000; ++s) {
+        if (s % 40 == 0)
+            body += "<h2>Section " + word(s) + "<span class=\"mw-editsection\">[edit]</span></h2>";
+        body += "<p>The garden " + word(index) + " grows green tea on the slope called " + word(s) +
+                "<sup class=\"reference\">[" + std::to_string(s % 90) + "]</sup> and dries the leaves in " +
+                "the shade of the Stra\xC3\x9F"
+                "e. </p>";
+    }
+    return body + "</body></html>";
+}
+
+// One research run over 20 pages of about 1 MB each under the given rules, alone in this process.
+int largeRun(TextRules rules)
+{
+    limitAllocatorArenas();
+    Host search("127.0.0.1");
+    QStringList urls;
+    for (int i = 0; i < 20; ++i)
+        urls << search.base + QStringLiteral("/l/%1").arg(i);
+    serveSearch(search, &urls);
+    search.server.Get(R"(/l/(\d+))", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(largePage(std::stoi(req.matches[1])), "text/html; charset=utf-8");
+    });
+    search.serve();
+    const long before = peakMegabytes();
+    const RunResult run = research(search.base, kDefaultFetchJobs, 30000, rules);
+    std::printf("20 %.2f %ld %ld %lld %lld\n", run.seconds, before, peakMegabytes(),
+                qlonglong(run.texts.size()), qlonglong(run.subtopics.size()));
+    QNetworkAccessManager().clearConnectionCache();
+    return 0;
 }
 
 // One research run over `pages` pages of about 190 KB each (the limit Maximum), alone in this
@@ -317,6 +361,8 @@ int main(int argc, char *argv[])
         downloadFigures();
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--large-run")
+        return largeRun(std::string(argv[2]) == "original" ? TextRules::Original : TextRules::TodaysWeb);
 
     std::vector<std::string> pages;
     for (int i = 0; i < kPages; ++i)
@@ -403,6 +449,21 @@ int main(int argc, char *argv[])
                         f[4].constData());
         else
             std::printf("  %d pages: child failed\n", n);
+    }
+
+    // 20 pages of about 1 MB each, each rule set in a fresh process.
+    std::printf("research run over 20 pages of about 1 MB, limit Maximum, default jobs:\n");
+    std::printf("  %-12s %9s %10s %10s %10s\n", "rules", "seconds", "peak MB", "sentences", "subtopics");
+    for (const char *rules : {"todays-web", "original"}) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--large-run", QString::fromLatin1(rules)});
+        child.waitForFinished(-1);
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (f.size() == 6)
+            std::printf("  %-12s %9s %10s %10s %10s\n", rules, f[1].constData(), f[3].constData(),
+                        f[4].constData(), f[5].constData());
+        else
+            std::printf("  %s: child failed\n", rules);
     }
 
     // Duplicate removal on a workspace after many runs: 30,000 sentences, many of them copies.

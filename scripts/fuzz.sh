@@ -33,7 +33,7 @@ for t in "${targets[@]}"; do
   seeds=("$work/corpus")
   [ -d "fuzz/seeds/$t" ] && seeds+=("fuzz/seeds/$t")
   # Page fuzzers start from a handful of real pages, referred to by path.
-  if [ "$t" = "fuzz_page_digest" ] && [ -d "$corpus_web" ]; then
+  if { [ "$t" = "fuzz_page_digest" ] || [ "$t" = "fuzz_page_headings" ]; } && [ -d "$corpus_web" ]; then
     mkdir -p "$work/pages"
     for n in 001 017 042 077 103; do
       [ -f "$corpus_web/$n.html" ] && ln -sf "$(cd "$corpus_web" && pwd)/$n.html" "$work/pages/$n.html"

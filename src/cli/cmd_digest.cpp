@@ -25,7 +25,8 @@ int runDigest(const QStringList &args)
 {
     QCommandLineParser parser;
     const QCommandLineOption charsetOption(QStringLiteral("charset"), QString(), QStringLiteral("NAME"));
-    parser.addOption(charsetOption);
+    const QCommandLineOption originalRulesOption(QStringLiteral("original-rules"));
+    parser.addOptions({charsetOption, originalRulesOption});
     const bool wrong = !argumentProblem(parser, QStringLiteral("digest"), args, {charsetOption}).isEmpty();
     if (wrong || parser.positionalArguments().size() != 1 || parser.positionalArguments().first().isEmpty()) {
         printUsage();
@@ -41,7 +42,10 @@ int runDigest(const QStringList &args)
     }
     QString digest;
     try {
-        digest = velmora::GetPageDigest(velmora::decodePage(*bytes, charset));
+        // The digest as the page step makes it; the page limit is not applied here.
+        const TextRules rules =
+            parser.isSet(originalRulesOption) ? TextRules::Original : TextRules::TodaysWeb;
+        digest = velmora::GetPageDigest(velmora::decodePage(*bytes, charset), rules);
     } catch (const std::exception &e) {
         QTextStream(stderr) << "velmora-cli: cannot digest " << path << ": " << e.what() << "\n";
         return 1;

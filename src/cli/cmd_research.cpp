@@ -7,6 +7,7 @@
 #include "keyring/program_keys.h"
 #include "research/research_run.h"
 #include "shell/service_settings.h"
+#include "shell/text_rules_setting.h"
 #include "shell/user_prompts.h"
 #include "store/project_file.h"
 #include "text/heading_languages.h"
@@ -97,8 +98,10 @@ int runResearch(const QStringList &args)
     const QCommandLineOption braveApiOption(QStringLiteral("brave-api"), QString(), QStringLiteral("URL"));
     const QCommandLineOption jsonOption(QStringLiteral("json"));
     const QCommandLineOption saveOption(QStringLiteral("save"), QString(), QStringLiteral("FILE.vlm"));
+    const QCommandLineOption originalRulesOption(QStringLiteral("original-rules"));
     parser.addOptions({limitOption, languageOption, jobsOption, gatewayOption, servicesOption, backendOption,
-                       wikiApiOption, searxngOption, braveApiOption, jsonOption, saveOption});
+                       wikiApiOption, searxngOption, braveApiOption, jsonOption, saveOption,
+                       originalRulesOption});
     const QString wrongArguments =
         argumentProblem(parser, QStringLiteral("research"), args,
                         {limitOption, languageOption, jobsOption, gatewayOption, servicesOption,
@@ -215,6 +218,13 @@ int runResearch(const QStringList &args)
         services = ServiceSettings::load();
     }
 
+    // The text rules: the flag, else services.ini where it decides the search, else today's web.
+    TextRules rules = TextRules::TodaysWeb;
+    if (parser.isSet(originalRulesOption))
+        rules = TextRules::Original;
+    else if (!parser.isSet(gatewayOption) && !parser.isSet(servicesOption) && !parser.isSet(backendOption))
+        rules = loadTextRules();
+
     // The page folder and the last search response live in a folder of their own, removed at exit.
     QTemporaryDir dataFolder;
     if (!dataFolder.isValid()) {
@@ -230,6 +240,7 @@ int runResearch(const QStringList &args)
     run.setServices(services);
     run.setSearchGateway(builtin);
     run.setJobs(jobs);
+    run.setTextRules(rules);
     // Stops, a passed time limit and pages that could not be stored: one line each on stderr.
     run.setReportSink([](const QString &line) { printFailure(line); });
     ResearchOutcome outcome;

@@ -12,11 +12,11 @@ namespace velmora::cli {
 namespace {
 
 const char kUsage[] =
-    "usage: velmora-cli digest [--charset NAME] FILE\n"
+    "usage: velmora-cli digest [--charset NAME] [--original-rules] FILE\n"
     "       velmora-cli research [--limit 50|100|max] [--language NAME] [--jobs N]\n"
     "                            [--gateway URL | --services FILE | --backend demo|wikipedia|searxng|brave]\n"
-    "                            [--wiki-api URL] [--searxng URL] [--brave-api URL] [--json]\n"
-    "                            [--save FILE.vlm] KEYWORD\n"
+    "                            [--wiki-api URL] [--searxng URL] [--brave-api URL] [--original-rules]\n"
+    "                            [--json] [--save FILE.vlm] KEYWORD\n"
     "       velmora-cli show [--json] FILE.vlm\n"
     "       velmora-cli --version | --help\n";
 
@@ -28,6 +28,9 @@ const char kHelp[] =
     "            the sentences with their addresses (--json: as one JSON object); brave takes\n"
     "            its API key from the keyring, or from VELMORA_BRAVE_KEY in scripts\n"
     "  show      print the workspace stored in a project file\n"
+    "\n"
+    "--original-rules: the original text rules instead of today's web rules (larger pages,\n"
+    "citation marks and edit links removed, letters of every language, outlines from headings).\n"
     "\n"
     "Exit status: 0 done, 1 runtime failure, 2 wrong arguments. See velmora-cli(1).\n";
 

@@ -149,7 +149,7 @@ QList<bool> occurrencesIn(const QString &haystack, const QStringList &needles)
 }
 
 HarvestPages harvestPageFiles(const QString &searchKeyword, int highestIndex, const QString &pageFolder,
-                              SentencePool &pool)
+                              SentencePool &pool, TextRules rules)
 {
     HarvestPages out;
     const QString keyword = trimBlanks(searchKeyword);
@@ -166,7 +166,10 @@ HarvestPages harvestPageFiles(const QString &searchKeyword, int highestIndex, co
             readAll = false;
             break;
         }
-        const QStringList items = page->keyword.split(QChar(u','), Qt::KeepEmptyParts);
+        // The meta keywords, or the headings of a page without them.
+        const bool outline = rules == TextRules::TodaysWeb && trimBlanks(page->keyword).isEmpty();
+        const QStringList items =
+            outline ? page->headings : page->keyword.split(QChar(u','), Qt::KeepEmptyParts);
         for (const QString &item : items) {
             if (item.size() >= kMaxCandidateLength)
                 continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/text_rules.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,8 +26,11 @@ struct HarvestPages
 // (case ignored). A page file that cannot be read ends the harvest there (candidates are lost,
 // the records already added stay); the page folder is deleted even then, so that a broken file
 // cannot spoil later runs. Runs on any thread.
+//
+// Under today's web rules a page whose keyword part is blank (empty once spaces are trimmed)
+// offers its stored headings instead, through the same filter and in the same place.
 HarvestPages harvestPageFiles(const QString &searchKeyword, int highestIndex, const QString &pageFolder,
-                              SentencePool &pool);
+                              SentencePool &pool, TextRules rules = TextRules::Original);
 
 // For each needle, whether it occurs in `haystack` with letter case ignored, exactly as
 // QString::contains(needle, Qt::CaseInsensitive) answers (nothing occurs in an empty haystack,

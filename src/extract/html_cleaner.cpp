@@ -3,6 +3,7 @@
 #include "extract/match_replacement.h"
 #include "text/string_rules.h"
 
+#include <iterator>
 #include <utility>
 
 namespace velmora {
@@ -83,53 +84,75 @@ QString ReplaceHTMLTags(const QString &text)
     return current;
 }
 
-QString ReplaceHTMLEntities(const QString &text)
+namespace {
+
+struct EntityRule
 {
-    struct Rule
-    {
-        const char16_t *what;
-        const char16_t *with;
-        Qt::CaseSensitivity cs = Qt::CaseInsensitive;
-    };
-    static const Rule rules[] = {
-        {u"\u201C", u"&ldquo;"},
-        {u"\u201D", u"&rdquo;"},
-        {u"\u2013", u"&mdash;"},
-        {u"&quot;", u"\""},
-        {u"&amp;", u"&"},
-        {u"&lt;", u"<"},
-        {u"&gt;", u">"},
-        {u"&brvbar;", u"|"},
-        {u"&nbsp;", u"", Qt::CaseSensitive},
-        {u"&copy;", u"\u00A9"},
-        {u"&laquo;", u"\u00AB"},
-        {u"&not;", u"\u00AC"},
-        {u"&reg;", u"\u00AE"},
-        {u"&raquo;", u"\u00BB"},
-        {u"&#8211;", u"\u2013"},
-        {u"&#8212;", u"\u2014"},
-        {u"&#8216;", u"\u2018"},
-        {u"&#8217;", u"\u2019"},
-        {u"&#8218;", u"\u201A"},
-        {u"&#8220;", u"\u201C"},
-        {u"&#8221;", u"\u201D"},
-        {u"&#8222;", u"\u201E"},
-        {u"&#8224;", u"\u2020"},
-        {u"&#8226;", u"\u2022"},
-        {u"&#8230;", u"\u2026"},
-        {u"&#8240;", u"\u2030"},
-        {u"&#8364;", u"\u20AC"},
-        {u"&#8482;", u"\u2122"},
-        {u"\u00E2\u20AC\u2122", u"'"},
-    };
+    const char16_t *what;
+    const char16_t *with;
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+};
+
+// The entity table, applied row by row. The first three rows turn quotes and a dash into
+// references and the last one mends an apostrophe decoded in the wrong code page; the rows between
+// turn a character reference into its character (the non-breaking space into nothing).
+const EntityRule kEntityRules[] = {
+    {u"\u201C", u"&ldquo;"},
+    {u"\u201D", u"&rdquo;"},
+    {u"\u2013", u"&mdash;"},
+    {u"&quot;", u"\""},
+    {u"&amp;", u"&"},
+    {u"&lt;", u"<"},
+    {u"&gt;", u">"},
+    {u"&brvbar;", u"|"},
+    {u"&nbsp;", u"", Qt::CaseSensitive},
+    {u"&copy;", u"\u00A9"},
+    {u"&laquo;", u"\u00AB"},
+    {u"&not;", u"\u00AC"},
+    {u"&reg;", u"\u00AE"},
+    {u"&raquo;", u"\u00BB"},
+    {u"&#8211;", u"\u2013"},
+    {u"&#8212;", u"\u2014"},
+    {u"&#8216;", u"\u2018"},
+    {u"&#8217;", u"\u2019"},
+    {u"&#8218;", u"\u201A"},
+    {u"&#8220;", u"\u201C"},
+    {u"&#8221;", u"\u201D"},
+    {u"&#8222;", u"\u201E"},
+    {u"&#8224;", u"\u2020"},
+    {u"&#8226;", u"\u2022"},
+    {u"&#8230;", u"\u2026"},
+    {u"&#8240;", u"\u2030"},
+    {u"&#8364;", u"\u20AC"},
+    {u"&#8482;", u"\u2122"},
+    {u"\u00E2\u20AC\u2122", u"'"},
+};
+constexpr qsizetype kFirstReferenceRule = 3;
+constexpr qsizetype kEndReferenceRules = qsizetype(std::size(kEntityRules)) - 1;
+
+QString applyEntityRules(const QString &text, qsizetype from, qsizetype to)
+{
     QString current = text;
-    for (const Rule &rule : rules) {
+    for (qsizetype i = from; i < to; ++i) {
+        const EntityRule &rule = kEntityRules[i];
         if (rule.cs == Qt::CaseSensitive)
             current.replace(QString::fromUtf16(rule.what), QString::fromUtf16(rule.with), Qt::CaseSensitive);
         else
             current = replaceFolded(current, QStringView(rule.what), QStringView(rule.with));
     }
     return current;
+}
+
+} // namespace
+
+QString ReplaceHTMLEntities(const QString &text)
+{
+    return applyEntityRules(text, 0, qsizetype(std::size(kEntityRules)));
+}
+
+QString decodeCharacterReferences(const QString &text)
+{
+    return applyEntityRules(text, kFirstReferenceRule, kEndReferenceRules);
 }
 
 } // namespace velmora

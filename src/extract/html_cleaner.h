@@ -24,4 +24,10 @@ QString ReplaceHTMLTags(const QString &text);
 // the deletion of "&nbsp;", which is exact).
 QString ReplaceHTMLEntities(const QString &text);
 
+// The rows of that table that turn a character reference into its character ("&amp;" into "&",
+// "&#8211;" into U+2013, ...; "&nbsp;" into nothing), in the table's order: neither the three
+// rows before them that turn quotes and a dash into references nor the last row, which mends a
+// mis-decoded apostrophe.
+QString decodeCharacterReferences(const QString &text);
+
 } // namespace velmora

@@ -1,9 +1,11 @@
 #include "extract/page_digest.h"
 
+#include "extract/citation_marks.h"
 #include "extract/entity_removal.h"
 #include "extract/html_cleaner.h"
-#include "extract/substring_index.h"
 #include "extract/match_replacement.h"
+#include "extract/page_headings.h"
+#include "extract/substring_index.h"
 #include "text/string_rules.h"
 #include "text/windows1252.h"
 
@@ -249,8 +251,53 @@ QString DivideIntoSentences(const QString &text)
     return result;
 }
 
-QString RemoveSentenceWithInvalidCharacter(const QString &text)
+bool isTypographicMark(char16_t c)
 {
+    switch (c) {
+    case 0x00A0:
+    case 0x00A1:
+    case 0x00AB:
+    case 0x00B7:
+    case 0x00BB:
+    case 0x00BF:
+    case 0x2013:
+    case 0x2014:
+    case 0x2018:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D:
+    case 0x2026:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Letters and marks of any script (Unicode categories L and M).
+bool isLetterOrMark(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString RemoveSentenceWithInvalidCharacter(const QString &text, TextRules rules)
+{
+    const bool todaysWeb = rules == TextRules::TodaysWeb;
     QString result;
     result.reserve(text.size() + text.size() / 16);
     const qsizetype n = text.size();
@@ -271,7 +318,7 @@ QString RemoveSentenceWithInvalidCharacter(const QString &text)
             continue;
         const int code = windows1252Code(c);
         if ((code >= '0' && code <= '9') || (code >= 123 && code <= 255))
-            invalid = true;
+            invalid = !(todaysWeb && (isLetterOrMark(c) || isTypographicMark(c.unicode())));
     }
     return result;
 }
@@ -299,7 +346,10 @@ QString RemoveSentenceWithInvalidLength(const QString &text)
     return result;
 }
 
-QString GetPageDigest(const QString &page)
+namespace {
+
+// The digest of a page whose citation marks are already gone where the rules remove them.
+QString digestOfPage(const QString &page, TextRules rules)
 {
     // The title, as the first sentence.
     QString prefix;
@@ -321,10 +371,11 @@ QString GetPageDigest(const QString &page)
     text = RemoveControlCharacters(text);
     text = replaceUntilGone(text, QString::fromUtf16(kTagMarker), QStringLiteral(". "));
     text = collapseSpaceRuns(text);
-    // One sentence per piece; sentences with characters outside the code page, entity text and
-    // sentences of a bad length go.
+    // One sentence per piece; sentences with characters outside the code page (under today's
+    // web rules: other than letters and typographic marks), entity text and sentences of a bad
+    // length go.
     text = DivideIntoSentences(text);
-    text = RemoveSentenceWithInvalidCharacter(text);
+    text = RemoveSentenceWithInvalidCharacter(text, rules);
     text = RemoveEntityText(text);
     text = replaceUntilGone(text, QStringLiteral(". ."), QStringLiteral("."));
     text = RemoveSentenceWithInvalidLength(text);
@@ -332,16 +383,32 @@ QString GetPageDigest(const QString &page)
     return keywords + QString::fromUtf16(kDigestMarker) + text;
 }
 
-PageDigestResult digestForStore(const QString &pageText)
+// The page as the digest reads it: under today's web rules without its citation marks and edit
+// links.
+QString pageForDigest(const QString &page, TextRules rules)
+{
+    return rules == TextRules::TodaysWeb ? RemoveCitationMarks(page) : page;
+}
+
+} // namespace
+
+QString GetPageDigest(const QString &page, TextRules rules)
+{
+    return digestOfPage(pageForDigest(page, rules), rules);
+}
+
+PageDigestResult digestForStore(const QString &pageText, TextRules rules)
 {
     PageDigestResult result;
-    if (pageText.size() >= kMaxPageLength) {
+    if (pageText.size() >= maxPageLength(rules)) {
         result.outcome = PageDigestResult::Outcome::TooLong;
         return result;
     }
+    QString page;
     QString digest;
     try {
-        digest = GetPageDigest(pageText);
+        page = pageForDigest(pageText, rules);
+        digest = digestOfPage(page, rules);
     } catch (const std::exception &e) {
         result.outcome = PageDigestResult::Outcome::Failed;
         result.error = QString::fromStdString(e.what());
@@ -361,6 +428,9 @@ PageDigestResult digestForStore(const QString &pageText)
     result.outcome = PageDigestResult::Outcome::Store;
     result.parts.keywordPart = digest.left(at);
     result.parts.bodyPart = digest.mid(at + marker.size());
+    // A page without meta keywords offers its headings as its outline.
+    if (rules == TextRules::TodaysWeb && trimBlanks(result.parts.keywordPart).isEmpty())
+        result.headings = PageHeadings(page);
     return result;
 }
 

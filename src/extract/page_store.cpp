@@ -44,11 +44,24 @@ QString xmlSafe(const QString &text)
     return out;
 }
 
+const QString kHeadings = QStringLiteral("Headings");
+const QString kHeading = QStringLiteral("Heading");
+
+void writeHeadings(QXmlStreamWriter &out, const QStringList &headings)
+{
+    if (headings.isEmpty())
+        return;
+    out.writeStartElement(kHeadings);
+    for (const QString &heading : headings)
+        out.writeTextElement(kHeading, xmlSafe(heading));
+    out.writeEndElement();
+}
+
 // Copies an existing page file token by token, giving the first Keyword and Paragraph children
-// of the root element their new texts. Returns false when the file cannot be read as XML or
-// lacks either element.
+// of the root element their new texts and the page its new headings. Returns false when the file
+// cannot be read as XML or lacks either element.
 bool rewriteExisting(const QByteArray &existing, const QString &keywordPart, const QString &bodyPart,
-                     QXmlStreamWriter &out)
+                     const QStringList &headings, QXmlStreamWriter &out)
 {
     QXmlStreamReader in(existing);
     int depth = 0;
@@ -58,6 +71,10 @@ bool rewriteExisting(const QByteArray &existing, const QString &keywordPart, con
         const QXmlStreamReader::TokenType token = in.readNext();
         switch (token) {
         case QXmlStreamReader::StartElement: {
+            if (depth == 1 && in.name() == kHeadings) {
+                in.skipCurrentElement(); // the page's old headings
+                break;
+            }
             ++depth;
             out.writeStartElement(in.qualifiedName().toString());
             out.writeAttributes(in.attributes());
@@ -79,6 +96,8 @@ bool rewriteExisting(const QByteArray &existing, const QString &keywordPart, con
             break;
         }
         case QXmlStreamReader::EndElement:
+            if (depth == 1)
+                writeHeadings(out, headings);
             --depth;
             out.writeEndElement();
             break;
@@ -112,7 +131,7 @@ QString pageFilePath(const QString &pageFolder, int pageIndex)
 }
 
 bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywordPart,
-                 const QString &bodyPart, QString *error)
+                 const QString &bodyPart, QString *error, const QStringList &headings)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -136,13 +155,14 @@ bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywor
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot read %1: %2").arg(nativePath, existing.errorString()));
-        if (!rewriteExisting(existing.readAll(), keywordPart, bodyPart, writer))
+        if (!rewriteExisting(existing.readAll(), keywordPart, bodyPart, headings, writer))
             return fail(QStringLiteral("cannot read %1: not a page file").arg(nativePath));
     } else {
         writer.writeStartElement(QStringLiteral("wroot"));
         writer.writeTextElement(QStringLiteral("Keyword"), xmlSafe(keywordPart));
         writer.writeTextElement(QStringLiteral("Paragraph"), xmlSafe(bodyPart));
         writer.writeTextElement(QStringLiteral("Link"), QStringLiteral(" %1").arg(pageIndex));
+        writeHeadings(writer, headings);
         writer.writeEndElement();
     }
     if (writer.hasError())
@@ -173,8 +193,19 @@ std::optional<PageFile> loadPageFile(const QString &path)
     bool haveKeyword = false;
     bool haveParagraph = false;
     bool haveLink = false;
+    bool haveHeadings = false;
     while (in.readNextStartElement()) {
         const QStringView name = in.name();
+        if (name == kHeadings && !haveHeadings) {
+            haveHeadings = true;
+            while (in.readNextStartElement()) {
+                if (in.name() == kHeading)
+                    page.headings.append(in.readElementText(QXmlStreamReader::IncludeChildElements));
+                else
+                    in.skipCurrentElement();
+            }
+            continue;
+        }
         QString *target = nullptr;
         if (name == u"Keyword" && !haveKeyword) {
             haveKeyword = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +15,9 @@ struct PageFile
     QString keyword;   // text of the first Keyword element
     QString paragraph; // text of the first Paragraph element
     QString link;      // text of the first Link element, untrimmed (" 7")
+    // The page's headings, when its digest offered them (today's web rules, no meta keywords):
+    // the Heading children of the first Headings element, in order.
+    QStringList headings;
 };
 
 // Path of the page file of pageIndex in pageFolder: <pageFolder>/temp<pageIndex>.xml.
@@ -24,8 +28,12 @@ QString pageFilePath(const QString &pageFolder, int pageIndex);
 // atomically; returns false on any failure (folder not creatable, existing file not loadable,
 // write failed); error, when given, then receives why, naming the file or folder. Safe to call
 // from several threads for different page indexes.
+//
+// Headings, when there are any, go into a Headings element after the three others, one Heading
+// element each; they replace the headings of an existing file, whose Headings element goes when
+// there are none. Without headings the file is exactly the three elements.
 bool SavePageXML(const QString &pageFolder, int pageIndex, const QString &keywordPart,
-                 const QString &bodyPart, QString *error = nullptr);
+                 const QString &bodyPart, QString *error = nullptr, const QStringList &headings = {});
 
 // Loads a page file (no DTD, no external entities). nullopt when it cannot be read or parsed
 // or its root element has no Keyword/Paragraph/Link child.

@@ -150,12 +150,12 @@ PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, 
         QString page;
         DownloadFailure failure;
         if (downloadPageText(repairResultUrl(URL), &page, options, &failure)) {
-            const PageDigestResult digest = digestForStore(page);
+            const PageDigestResult digest = digestForStore(page, options.textRules);
             page = QString();
             switch (digest.outcome) {
             case PageDigestResult::Outcome::Store:
                 outcome = SavePageXML(pageFolder, pageIndex, digest.parts.keywordPart, digest.parts.bodyPart,
-                                      why)
+                                      why, digest.headings)
                               ? PageOutcome::Stored
                               : PageOutcome::Unwritable;
                 break;

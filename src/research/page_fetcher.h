@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/http_request.h"
+#include "text/text_rules.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,9 +58,9 @@ private:
 
 inline constexpr int kProgressFastIntervalMs = 80;
 
-// Download settings of the page step: 20 s without progress, 60 s in all, 5 redirects (never https to
-// http), gzip accepted, a body over 4 MB fails the download (such a page is far beyond the
-// 200000-character digest limit anyway).
+// Settings of the page step. Downloads: 20 s without progress, 60 s in all, 5 redirects (never
+// https to http), gzip accepted, a body over 4 MB fails the download (such a page is beyond the
+// digest's page limit anyway). The text rules of the digest: today's web rules by default.
 struct FetchOptions
 {
     HttpOptions http; // http.reach: how far result addresses and their redirects may lead
@@ -70,6 +71,7 @@ struct FetchOptions
     // so that the pages of a host share kept-alive connections, one over HTTP/2. True: each
     // download on a connection of its own instead (to compare with).
     bool separateConnections = false;
+    TextRules textRules = TextRules::TodaysWeb;
 };
 
 // Replaces the first "&amp;" by "&" as long as one is left.
@@ -103,10 +105,11 @@ enum class PageOutcome {
 };
 
 // The page step for one result URL: repairs the URL, downloads it, digests it (page limit,
-// 30-character threshold, marker cut) and stores the parts with SavePageXML as page
-// pageIndex in pageFolder; then, whatever happened, progress.pageProcessed(). Blocking;
-// callable from any thread. Never throws. why, when given, receives why the page file could
-// not be written (PageOutcome::Unwritable) or the address was refused (PageOutcome::Refused).
+// 30-character threshold, marker cut, under options.textRules) and stores the parts, with the
+// headings of a page without meta keywords, with SavePageXML as page pageIndex in pageFolder;
+// then, whatever happened, progress.pageProcessed(). Blocking; callable from any thread. Never
+// throws. why, when given, receives why the page file could not be written
+// (PageOutcome::Unwritable) or the address was refused (PageOutcome::Refused).
 PageOutcome Start(const QString &URL, int pageIndex, const QString &pageFolder, FetchProgress &progress,
                   const FetchOptions &options = {}, QString *why = nullptr);
 

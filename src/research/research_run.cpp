@@ -431,7 +431,8 @@ void ResearchRun::runWorker(Job &job)
         CandidateRanker *ranker = job.ranker.get();
         job.pool.setConsumer([ranker](QString &&record) { ranker->add(record); });
         const int highestIndex = int(qMin<qsizetype>(job.resultUrls.size(), 32767)) + 1;
-        job.harvest = harvestPageFiles(job.keywordText, highestIndex, job.pageFolder, job.pool);
+        job.harvest = harvestPageFiles(job.keywordText, highestIndex, job.pageFolder, job.pool,
+                                       job.fetchOptions.textRules);
     });
 }
 

@@ -151,6 +151,9 @@ public:
     std::shared_ptr<InProcessSearch> searchGateway() const { return m_gateway; }
     void setHttpOptions(const HttpOptions &options) { m_httpOptions = options; }
     void setFetchOptions(const FetchOptions &options) { m_fetchOptions = options; }
+    // The text rules of the page step and the harvest (today's web rules unless told otherwise).
+    void setTextRules(TextRules rules) { m_fetchOptions.textRules = rules; }
+    TextRules textRules() const { return m_fetchOptions.textRules; }
     // Pages downloaded at a time in all (1: one after another); never more than
     // kMaxFetchesPerHost to one host.
     void setJobs(int jobs) { m_jobs = jobs; }

@@ -125,6 +125,9 @@ public:
     // "Publish with Sources" (under "Search Service..."): ticked, publishing adds the article's
     // sources; the choice is saved to services.ini at once.
     QAction *publishWithSourcesAction() const { return m_mnuPublishWithSources; }
+    // "Original Text Rules": ticked, research follows the original text rules instead of today's
+    // web rules; the choice is kept in services.ini ([Research] OriginalRules).
+    QAction *originalTextRulesAction() const { return m_mnuOriginalTextRules; }
     // Esc while a run is under way: the downloads not yet done are skipped.
     QAction *stopResearchAction() const { return m_stopResearch; }
 
@@ -181,6 +184,7 @@ private:
 
     // main_window_commands.cpp
     void connectCommands();
+    void addTextRulesOption();
     bool confirmClose();
     void startResearch();
     void syncOptionMenus();
@@ -292,10 +296,11 @@ private:
     QAction *m_mnuPopUp4NewSearch = nullptr;
     QAction *m_mnuPopUp4FurtherSearch = nullptr;
     QAction *m_mnuPopUp4Delete = nullptr;
-    QList<QAction *> m_fileActions;        // New, Open, Save (Ctrl+N, Ctrl+O, Ctrl+S)
-    QAction *m_mnuSearchService = nullptr; // in the number-of-results menu, Ctrl+Shift+F
+    QList<QAction *> m_fileActions;            // New, Open, Save (Ctrl+N, Ctrl+O, Ctrl+S)
+    QAction *m_mnuSearchService = nullptr;     // in the number-of-results menu, Ctrl+Shift+F
+    QAction *m_mnuOriginalTextRules = nullptr; // in the number-of-results menu, above it
     QAction *m_mnuPublishWithSources = nullptr;
-    QAction *m_stopResearch = nullptr;     // Esc during a run
+    QAction *m_stopResearch = nullptr;         // Esc during a run
 
     std::shared_ptr<gateway::BuiltinGateway> m_gateway;
     gateway::SearchChoice m_searchChoice;

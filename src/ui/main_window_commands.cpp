@@ -10,6 +10,7 @@
 
 #include "gateway/builtin_gateway.h"
 #include "shell/error_log.h"
+#include "shell/text_rules_setting.h"
 #include "shell/user_prompts.h"
 #include "shell/web_links.h"
 #include "store/project_commands.h"
@@ -158,6 +159,7 @@ void MainWindow::connectCommands()
     // "Search Service..." sits under the number of results, the other search option, and has a
     // shortcut of its own.
     m_mnuOptionsNumberOfResults->addSeparator();
+    addTextRulesOption();
     m_mnuSearchService = m_mnuOptionsNumberOfResults->addAction(QStringLiteral(" Search Service..."));
     m_mnuSearchService->setObjectName(QStringLiteral("mnuSearchService"));
     m_mnuSearchService->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
@@ -187,6 +189,24 @@ void MainWindow::connectCommands()
     connect(m_stopResearch, &QAction::triggered, this, &MainWindow::stopResearch);
 
     connect(m_run.get(), &ResearchRun::finished, this, &MainWindow::researchFinished);
+}
+
+void MainWindow::addTextRulesOption()
+{
+    m_mnuOriginalTextRules = m_mnuOptionsNumberOfResults->addAction(QStringLiteral(" Original Text Rules"));
+    m_mnuOriginalTextRules->setObjectName(QStringLiteral("mnuOriginalTextRules"));
+    m_mnuOriginalTextRules->setCheckable(true);
+    const TextRules rules = loadTextRules();
+    m_mnuOriginalTextRules->setChecked(rules == TextRules::Original);
+    m_run->setTextRules(rules);
+    connect(m_mnuOriginalTextRules, &QAction::triggered, this, [this](bool original) {
+        const TextRules chosen = original ? TextRules::Original : TextRules::TodaysWeb;
+        m_run->setTextRules(chosen);
+        QString error;
+        if (!saveTextRules(chosen, QString(), &error))
+            m_prompts.inform(QStringLiteral("The text rules could not be saved: %1").arg(error), QString(),
+                             UserPrompts::Icon::Critical);
+    });
 }
 
 void MainWindow::load()

@@ -38,10 +38,11 @@ void appendHarvestSubtopics(SubtopicList &ListView1, const HarvestPages &pages)
 }
 
 int GetSubTopicsAndSentences(const QString &searchKeyword, int highestIndex, SubtopicList &ListView1,
-                             HeadingLanguage language, const QString &pageFolder, SentencePool &pool)
+                             HeadingLanguage language, const QString &pageFolder, SentencePool &pool,
+                             TextRules rules)
 {
     appendHarvestHeadings(ListView1, language);
-    const HarvestPages pages = harvestPageFiles(searchKeyword, highestIndex, pageFolder, pool);
+    const HarvestPages pages = harvestPageFiles(searchKeyword, highestIndex, pageFolder, pool, rules);
     appendHarvestSubtopics(ListView1, pages);
     return pages.recordsAdded;
 }

@@ -24,7 +24,8 @@ void appendHarvestSubtopics(SubtopicList &ListView1, const HarvestPages &pages);
 // The whole harvest in one call (headings, pages, subtopics). Returns the number of sentence
 // records added to pool (ResultsFound when above 0).
 int GetSubTopicsAndSentences(const QString &searchKeyword, int highestIndex, SubtopicList &ListView1,
-                             HeadingLanguage language, const QString &pageFolder, SentencePool &pool);
+                             HeadingLanguage language, const QString &pageFolder, SentencePool &pool,
+                             TextRules rules = TextRules::Original);
 
 // Removes every item whose text equals an earlier item's text, letter case ignored: of each group
 // of equal texts only the first stays, and the order of the rest is unchanged.

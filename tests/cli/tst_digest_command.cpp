@@ -32,6 +32,17 @@ void TestDigestCommand::commandLine_data()
                           << QString("caf\u00E9" + marker + sentence).toUtf8();
     QTest::newRow("charset option") << QStringList{"digest", "--charset", "utf-8", page} << 0
                                     << QString("caf\uFFFD" + marker + sentence).toUtf8();
+    // The default follows today's web rules; --original-rules gives the original digest.
+    const QString cited = QStringLiteral(VELMORA_TEST_DATA "/citation_page.html");
+    QTest::newRow("today's web rules by default")
+        << QStringList{"digest", cited} << 0
+        << QString(marker + "\r\n. A sentence with a citation mark in the middle of it ends here." +
+                   "\u00B6\r\nEin Satz \u00FCber die Stra\u00DFe, der lang genug ist.")
+               .toUtf8();
+    QTest::newRow("--original-rules")
+        << QStringList{"digest", "--original-rules", cited} << 0 << marker.toUtf8();
+    QTest::newRow("--original-rules after the file")
+        << QStringList{"digest", cited, "--original-rules"} << 0 << marker.toUtf8();
     QTest::newRow("missing file") << QStringList{"digest", "/nonexistent/page.html"} << 1 << QByteArray();
     QTest::newRow("no file") << QStringList{"digest"} << 2 << QByteArray();
     QTest::newRow("charset without name") << QStringList{"digest", "--charset"} << 2 << QByteArray();

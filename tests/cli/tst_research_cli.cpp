@@ -1,6 +1,7 @@
 #include "cli_process.h"
 #include "common/file_size_limit.h"
 #include "research/run_fixture.h"
+#include "research/search_standins.h"
 #include "store/project_file.h"
 #include "text/heading_languages.h"
 
@@ -55,6 +56,8 @@ private slots:
     void interruptStopsRun();
     void timeLimitFromEnvironment();
     void unstoredPagesReported();
+    void mediaWikiArticle_data();
+    void mediaWikiArticle();
 };
 
 void TestResearchCli::initTestCase()
@@ -250,6 +253,64 @@ void TestResearchCli::unstoredPagesReported()
              lines.at(0).constData());
     QVERIFY2(lines.at(0).contains("temp1.xml"), lines.at(0).constData());
     QCOMPARE(lines.at(1), QByteArray("Zero Result Found..."));
+}
+
+void TestResearchCli::mediaWikiArticle_data()
+{
+    // "@api" stands for the stand-in's api.php; the expected files hold "@" for its base address.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("servicesIni"); // empty: none
+    QTest::addColumn<QString>("expected");
+    const QStringList wiki{"--backend", "wikipedia", "--wiki-api", "@api"};
+    const QByteArray iniSearch = "[Search]\nBackend=wikipedia\nWikiApiUrl=@api\n";
+    QTest::newRow("today's web rules") << wiki << QByteArray() << "mediawiki_watermill.todays_web.txt";
+    QTest::newRow("--original-rules")
+        << wiki + QStringList{"--original-rules"} << QByteArray() << "mediawiki_watermill.original.txt";
+    QTest::newRow("services.ini decides the original rules")
+        << QStringList() << iniSearch + "[Research]\nOriginalRules=true\n"
+        << "mediawiki_watermill.original.txt";
+    QTest::newRow("services.ini decides today's web rules")
+        << QStringList() << iniSearch + "[Research]\nOriginalRules=false\n"
+        << "mediawiki_watermill.todays_web.txt";
+    QTest::newRow("services.ini does not decide with --backend")
+        << wiki << iniSearch + "[Research]\nOriginalRules=true\n"
+        << "mediawiki_watermill.todays_web.txt";
+}
+
+void TestResearchCli::mediaWikiArticle()
+{
+    // A MediaWiki article page with the Vector skin's mark-up: a table of contents, citation
+    // marks, edit links, the "Navigation menu" heading and a sidebar with headings of its own.
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, servicesIni);
+    QFETCH(QString, expected);
+    QFile page(QStringLiteral(VELMORA_TEST_DATA "/mediawiki_watermill.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const std::string html = page.readAll().toStdString();
+    MediaWikiStandIn wiki;
+    wiki.server.http().Get("/wiki/Watermill", [&html](const httplib::Request &, httplib::Response &res) {
+        res.set_content(html, "text/html; charset=UTF-8");
+    });
+    QVERIFY(wiki.start());
+    wiki.setResults({{QStringLiteral("Watermill"), wiki.server.url(QStringLiteral("/wiki/Watermill"))}});
+
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    if (!servicesIni.isEmpty()) {
+        QDir().mkpath(home.filePath("velmora"));
+        QFile ini(home.filePath("velmora/services.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray(servicesIni).replace("@api", wiki.apiUrl().toUtf8()));
+    }
+    args.replaceInStrings("@api", wiki.apiUrl());
+    const CliResult r = research(args + QStringList{"--jobs", "1", "mill"}, env);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QFile file(QStringLiteral(VELMORA_TEST_DATA "/") + expected);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray want = file.readAll().replace("@", wiki.server.url().toUtf8());
+    QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(want));
 }
 
 QTEST_GUILESS_MAIN(TestResearchCli)

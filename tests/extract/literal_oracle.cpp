@@ -1,6 +1,8 @@
 #include "literal_oracle.h"
 
+#include "extract/html_cleaner.h"
 #include "extract/page_decoder.h"
+#include "text/apparatus_headings.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,6 +255,220 @@ QString randomProse(quint32 seed, int count)
             text += QLatin1Char(' ');
     }
     return text;
+}
+
+namespace {
+
+struct Tag
+{
+    qsizetype start;
+    qsizetype end;
+    QString name; // lower case
+    bool closing;
+};
+
+// The tags of the given names, one global match after the other: "<name" and a blank, "/" or
+// ">" up to the next ">"; "</name", blanks, ">".
+QList<Tag> tagsOf(const QString &page, const QString &names)
+{
+    static const QString blank = QStringLiteral("[ \\t\\n\\f\\r]");
+    const QRegularExpression re(QStringLiteral("<(%1)(?=%2|/|>)[^>]*>|</(%1)%2*>").arg(names, blank),
+                                QRegularExpression::CaseInsensitiveOption);
+    QList<Tag> tags;
+    QRegularExpressionMatchIterator it = re.globalMatch(page);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const bool closing = !m.captured(2).isEmpty();
+        tags.append({m.capturedStart(), m.capturedEnd(), (closing ? m.captured(2) : m.captured(1)).toLower(),
+                     closing});
+    }
+    return tags;
+}
+
+bool hasClass(const QString &tag, const QString &className)
+{
+    // The first class attribute: attributes before it are skipped as name=value pairs.
+    static const QRegularExpression attribute(
+        QStringLiteral("^[ \\t\\n\\f\\r/]*([^ \\t\\n\\f\\r/>][^ \\t\\n\\f\\r/=>]*)[ \\t\\n\\f\\r]*(=[ "
+                       "\\t\\n\\f\\r]*(\"[^\"]*\"?|'[^']*'?|[^ \\t\\n\\f\\r>]*))?"));
+    QString rest = tag.mid(1, tag.size() - 2); // without "<" and ">"
+    const qsizetype nameEnd = rest.indexOf(QRegularExpression(QStringLiteral("[ \\t\\n\\f\\r/]")));
+    rest = nameEnd < 0 ? QString() : rest.mid(nameEnd);
+    while (true) {
+        const QRegularExpressionMatch m = attribute.match(rest);
+        if (!m.hasMatch() || m.capturedLength(0) == 0)
+            return false;
+        if (m.captured(1).compare(QLatin1String("class"), Qt::CaseInsensitive) == 0) {
+            QString value = m.captured(3);
+            if (value.startsWith(u'"') || value.startsWith(u'\'')) {
+                const QChar quote = value[0];
+                value = value.mid(1);
+                if (value.endsWith(quote))
+                    value.chop(1);
+            }
+            return value.split(QRegularExpression(QStringLiteral("[ \\t\\n\\f\\r]+")), Qt::SkipEmptyParts)
+                .contains(className);
+        }
+        rest = rest.mid(m.capturedLength(0));
+    }
+}
+
+} // namespace
+
+QString removeCitationMarks(const QString &page)
+{
+    const QList<Tag> tags = tagsOf(page, QStringLiteral("sup|span"));
+    QList<bool> removed(page.size(), false);
+    for (qsizetype t = 0; t < tags.size(); ++t) {
+        if (tags[t].closing)
+            continue;
+        const QString className =
+            tags[t].name == u"sup" ? QStringLiteral("reference") : QStringLiteral("mw-editsection");
+        if (!hasClass(page.mid(tags[t].start, tags[t].end - tags[t].start), className))
+            continue;
+        int count = 0;
+        for (qsizetype u = t; u < tags.size(); ++u) {
+            if (tags[u].name != tags[t].name)
+                continue;
+            count += tags[u].closing ? -1 : 1;
+            if (count == 0) {
+                for (qsizetype k = tags[t].start; k < tags[u].end; ++k)
+                    removed[k] = true;
+                break;
+            }
+        }
+    }
+    QString out;
+    for (qsizetype k = 0; k < page.size(); ++k) {
+        if (!removed[k])
+            out += page[k];
+    }
+    return out;
+}
+
+QStringList pageHeadings(const QString &page)
+{
+    const QList<Tag> tags = tagsOf(page, QStringLiteral("h1|h2|nav|header|footer|aside"));
+    QHash<QString, int> open;
+    QStringList headings;
+    int taken = 0;
+    for (const Tag &tag : tags) {
+        if (tag.name != u"h1" && tag.name != u"h2") {
+            open[tag.name] += tag.closing ? -1 : 1;
+            continue;
+        }
+        if (tag.closing || open.value("nav") > 0 || open.value("header") > 0 || open.value("footer") > 0 ||
+            open.value("aside") > 0)
+            continue;
+        const qsizetype end = page.indexOf("</" + tag.name, tag.end, Qt::CaseInsensitive);
+        if (end < 0)
+            continue;
+        QString text = page.mid(tag.end, end - tag.end);
+        text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QString());
+        text = velmora::decodeCharacterReferences(text);
+        text.replace(QRegularExpression(QStringLiteral("[ \\t\\r\\n\\x{A0}]+")), QStringLiteral(" "));
+        while (text.startsWith(u' '))
+            text.remove(0, 1);
+        while (text.endsWith(u' '))
+            text.chop(1);
+        if (text.endsWith(u':') || text.endsWith(u'\u00B6')) {
+            text.chop(1);
+            while (text.endsWith(u' '))
+                text.chop(1);
+        }
+        if (text.isEmpty() || velmora::isApparatusHeading(text))
+            continue;
+        if (text.size() < 50)
+            headings.append(text);
+        if (++taken == 10)
+            break;
+    }
+    return headings;
+}
+
+QString randomOutlinePage(quint32 seed, int pieces)
+{
+    static const QStringList bits = {"<h1>",
+                                     "<H1 class=\"firstHeading\">",
+                                     "<h2>",
+                                     "<h2 id=x>",
+                                     "<h2/>",
+                                     "</h1>",
+                                     "</H1 >",
+                                     "</h2>",
+                                     "</h2\n>",
+                                     "</h1",
+                                     "<h1 title=\"</h1>\">",
+                                     "<h3>",
+                                     "<nav>",
+                                     "</nav>",
+                                     "<NAV id=p>",
+                                     "<header>",
+                                     "</header>",
+                                     "<footer class=f>",
+                                     "</footer >",
+                                     "<aside>",
+                                     "</aside>",
+                                     "<navx>",
+                                     "<headers>",
+                                     "<sup class=\"reference\">",
+                                     "<sup id=c class='noprint reference'>",
+                                     "<SUP CLASS=reference>",
+                                     "<sup class=\"references\">",
+                                     "<sup>",
+                                     "</sup>",
+                                     "</SUP >",
+                                     "<span class=\"mw-editsection\">",
+                                     "<span class=mw-editsection-bracket>",
+                                     "<span class=\"x\" class=\"mw-editsection\">",
+                                     "<span>",
+                                     "</span>",
+                                     "[1]",
+                                     "edit",
+                                     "References",
+                                     "See also",
+                                     "Contents",
+                                     "Navigation menu",
+                                     "Weblinks",
+                                     "Einzelnachweise",
+                                     "&nbsp;",
+                                     "&amp;nbsp;",
+                                     "&AMP;nbsp;",
+                                     "&NBSP;",
+                                     "&amp;",
+                                     "&lt;",
+                                     "&#8211;",
+                                     "&quot;",
+                                     "&",
+                                     "nbsp;",
+                                     "amp;",
+                                     "lt;",
+                                     "&amp;brvbar;",
+                                     " ",
+                                     "  ",
+                                     "\t",
+                                     "\r\n",
+                                     "\u00A0",
+                                     ":",
+                                     "\u00B6",
+                                     "<b>",
+                                     "</b>",
+                                     "<",
+                                     ">",
+                                     "<a href='#'>",
+                                     "</a>",
+                                     "History",
+                                     "Early life",
+                                     "Geschichte",
+                                     "Stra\u00DFe",
+                                     QString(300, u'x'),
+                                     QStringLiteral("&amp;brvbar;").repeated(100),
+                                     QStringLiteral("&nbsp; ").repeated(60)};
+    QRandomGenerator rng(seed);
+    QString page;
+    for (int k = 0; k < pieces; ++k)
+        page += bits[rng.bounded(int(bits.size()))];
+    return page;
 }
 
 QString corpusDir()

@@ -70,6 +70,9 @@ private slots:
 
     void candidatesFromMetaKeywords_data();
     void candidatesFromMetaKeywords();
+    void candidatesFromHeadings_data();
+    void candidatesFromHeadings();
+    void headingsTakeTheKeywordsPlace();
     void pagesReadInOrderWithinBound();
     void headingsFirstAndDuplicatesRemoved_data();
     void headingsFirstAndDuplicatesRemoved();
@@ -257,6 +260,69 @@ void TestHarvest::candidatesFromMetaKeywords()
     QCOMPARE(list.texts(), subtopics);
     QCOMPARE(pool.records(), QStringList{"1" + P + bodyText});
     QVERIFY(!QFileInfo::exists(m_pages));
+}
+
+void TestHarvest::candidatesFromHeadings_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("metaKeywords");
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<bool>("originalRules");
+    QTest::addColumn<QStringList>("subtopics");
+    const QStringList headings{"Puppy obedience", "Leash", "Lessons"};
+    QTest::newRow("headings found in the text, in order")
+        << "dog training"
+        << "" << headings << false << QStringList{"Puppy obedience", "Lessons"};
+    QTest::newRow("a keyword part of spaces is blank")
+        << "dog training"
+        << "   " << headings << false << QStringList{"Puppy obedience", "Lessons"};
+    QTest::newRow("meta keywords win over headings")
+        << "dog training"
+        << "patience" << headings << false << QStringList{"patience"};
+    QTest::newRow("inside the keyword, case ignored") << "puppy OBEDIENCE class"
+                                                      << "" << headings << false << QStringList{"Lessons"};
+    QTest::newRow("49 characters taken")
+        << "tea"
+        << "" << QStringList{"Teaching Puppy Obedience takes patience and short"} << false
+        << QStringList{"Teaching Puppy Obedience takes patience and short"};
+    QTest::newRow("50 characters not taken")
+        << "tea"
+        << "" << QStringList{"Teaching Puppy Obedience takes patience and short "} << false << QStringList{};
+    QTest::newRow("original rules: no outline from headings") << "dog training"
+                                                              << "" << headings << true << QStringList{};
+}
+
+void TestHarvest::candidatesFromHeadings()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, metaKeywords);
+    QFETCH(QStringList, headings);
+    QFETCH(bool, originalRules);
+    QFETCH(QStringList, subtopics);
+    const QString text = QStringLiteral("Teaching Puppy Obedience takes patience and short daily lessons.");
+    QVERIFY(SavePageXML(m_pages, 1, metaKeywords, body({text}), nullptr, headings));
+    SubtopicList list;
+    SentencePool pool;
+    const TextRules rules = originalRules ? TextRules::Original : TextRules::TodaysWeb;
+    QCOMPARE(GetSubTopicsAndSentences(keyword, 2, list, HeadingLanguage::English, m_pages, pool, rules), 1);
+    QCOMPARE(list.texts(), subtopics);
+    QCOMPARE(pool.records(), QStringList{"1" + P + text});
+}
+
+void TestHarvest::headingsTakeTheKeywordsPlace()
+{
+    // Pages with keywords and pages with headings, in page order; duplicates across them go.
+    QVERIFY(
+        SavePageXML(m_pages, 1, "patience, lessons", body({"Patience comes first in short daily lessons."})));
+    QVERIFY(SavePageXML(m_pages, 2, "", body({"Daily lessons need a quiet place and a treat."}), nullptr,
+                        {"Quiet place", "LESSONS", "Treat"}));
+    QVERIFY(SavePageXML(m_pages, 3, "treat", body({"A treat now and then keeps the dog keen."})));
+    SubtopicList list;
+    SentencePool pool;
+    QCOMPARE(GetSubTopicsAndSentences("dog", 3, list, HeadingLanguage::English, m_pages, pool,
+                                      TextRules::TodaysWeb),
+             3);
+    QCOMPARE(list.texts(), (QStringList{"patience", "lessons", "Quiet place", "Treat"}));
 }
 
 void TestHarvest::pagesReadInOrderWithinBound()

@@ -5,10 +5,12 @@
 #include "common/test_files.h"
 #include "literal_oracle.h"
 
+#include "extract/citation_marks.h"
 #include "extract/harvest.h"
 #include "extract/html_cleaner.h"
 #include "extract/match_replacement.h"
 #include "extract/page_digest.h"
+#include "extract/page_headings.h"
 #include "store/project_file.h"
 #include "store/settings.h"
 #include "text/string_rules.h"
@@ -66,6 +68,10 @@ private slots:
     void classAttributes();
     void replacementJoins_data();
     void replacementJoins();
+    void outlineRules_data();
+    void outlineRules();
+    void hundredThousandHeadings_data();
+    void hundredThousandHeadings();
     void projectFileRefused_data();
     void projectFileRefused();
     void oversizedFiles();
@@ -306,6 +312,96 @@ void TestHostileInputs::replacementJoins()
     for (const detail::TextMatch &m : matches)
         literal.replace(text.mid(m.start, m.length), marker, Qt::CaseInsensitive);
     QCOMPARE(detail::replaceMatchTexts(text, matches, marker), literal);
+}
+
+// ---- Today's web rules: citation marks and headings --------------------------------------------
+
+namespace {
+
+// Pages of nested, unclosed and repeated elements, built for a size.
+struct OutlineGenerator
+{
+    const char *name;
+    QString (*make)(int n);
+};
+
+const OutlineGenerator kOutlineGenerators[] = {
+    {"nested citation marks",
+     [](int n) {
+         return QStringLiteral("<sup class=reference>").repeated(n) + QStringLiteral("x") +
+                QStringLiteral("</sup>").repeated(n) + QStringLiteral("<h1>After</h1>");
+     }},
+    {"unclosed citation marks", [](int n) { return QStringLiteral("<sup class=reference>[1]").repeated(n); }},
+    {"unclosed edit links around spans",
+     [](int n) { return QStringLiteral("<span class=mw-editsection><span>e</span>").repeated(n); }},
+    {"start tags without a >", [](int n) { return QStringLiteral("<sup class=reference <h1 ").repeated(n); }},
+    {"nested headings with one end",
+     [](int n) { return QStringLiteral("<h1>").repeated(n) + QStringLiteral("Title</h1>"); }},
+    {"nested empty headings of blanks",
+     [](int n) {
+         return QStringLiteral("<h2>&nbsp; 	").repeated(n) + QStringLiteral("</h2><h2>Last</h2>");
+     }},
+    {"nested headings of references that come to nothing",
+     [](int n) { return QStringLiteral("<h1>&amp;nbsp;").repeated(n) + QStringLiteral("</h1>"); }},
+    {"nested apparatus headings",
+     [](int n) { return QStringLiteral("<h2>").repeated(n) + QStringLiteral("See also</h2><h2>Last</h2>"); }},
+    {"nested headings with a long text",
+     [](int n) {
+         return QStringLiteral("<h2>&nbsp;").repeated(n) + QString(2 * n, u'w') + QStringLiteral("</h2>");
+     }},
+    {"unclosed headings", [](int n) { return QStringLiteral("<h1>x").repeated(n); }},
+    {"headings inside unclosed navs", [](int n) { return QStringLiteral("<nav><h2>a</h2>").repeated(n); }},
+    {"nested navs",
+     [](int n) {
+         return QStringLiteral("<nav>").repeated(n) + QStringLiteral("<h1>in</h1>") +
+                QStringLiteral("</nav>").repeated(n) + QStringLiteral("<h1>out</h1>");
+     }},
+};
+
+} // namespace
+
+void TestHostileInputs::outlineRules_data()
+{
+    QTest::addColumn<QString>("page");
+    // Two sizes that the literal form, quadratic on nested elements, still finishes.
+    for (const OutlineGenerator &g : kOutlineGenerators) {
+        for (int n : {600, 1200})
+            QTest::newRow(qPrintable(QStringLiteral("%1, n = %2").arg(QLatin1String(g.name)).arg(n)))
+                << g.make(n);
+    }
+}
+
+void TestHostileInputs::outlineRules()
+{
+    QFETCH(QString, page);
+    const QString cleaned = RemoveCitationMarks(page);
+    QCOMPARE(cleaned, oracle::removeCitationMarks(page));
+    QCOMPARE(PageHeadings(cleaned), oracle::pageHeadings(cleaned));
+}
+
+void TestHostileInputs::hundredThousandHeadings_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("expected");
+    constexpr int n = 100000;
+    QTest::newRow("apparatus headings, then one")
+        << QStringLiteral("<h2>References</h2>").repeated(n) + QStringLiteral("<h2>Last</h2>")
+        << QStringList{"Last"};
+    QTest::newRow("nested, one end") << QStringLiteral("<h1>").repeated(n) + QStringLiteral("Title</h1>")
+                                     << QStringList(10, QStringLiteral("Title"));
+    QTest::newRow("nested empty ones before the end")
+        << QStringLiteral("<h1><br>&nbsp;").repeated(n) + QStringLiteral("</h1><h2>Last</h2>")
+        << QStringList{"Last"};
+    QTest::newRow("inside a nav") << QStringLiteral("<nav>") + QStringLiteral("<h2>a</h2>").repeated(n)
+                                  << QStringList();
+    QTest::newRow("unclosed") << QStringLiteral("<h2>x").repeated(n) << QStringList();
+}
+
+void TestHostileInputs::hundredThousandHeadings()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, expected);
+    QCOMPARE(PageHeadings(RemoveCitationMarks(page)), expected);
 }
 
 // ---- Project and settings files ---------------------------------------------------------------

@@ -57,9 +57,14 @@ private slots:
     void divideMatchesOracle();
     void invalidCharacter_data();
     void invalidCharacter();
+    void lettersOfEveryLanguage_data();
+    void lettersOfEveryLanguage();
     void invalidLength();
     void digest_data();
     void digest();
+    void digestTodaysWeb_data();
+    void digestTodaysWeb();
+    void corpusDigests_data();
     void corpusDigests();
     void digestForStore_data();
     void digestForStore();
@@ -143,8 +148,66 @@ void TestPageDigest::invalidCharacter()
     const QString input = P + "First one." + P + sentenceText + P + "Last one." + P;
     const QString expected = P + "\r\nFirst one." + P + "\r\n" +
                              (kept ? sentenceText + P + "\r\n" : QString()) + "Last one." + P + "\r\n";
-    QCOMPARE(RemoveSentenceWithInvalidCharacter(input), expected);
+    QCOMPARE(RemoveSentenceWithInvalidCharacter(input, TextRules::Original), expected);
     QCOMPARE(RemoveControlCharacters("a\tb\r\nc\x01" + QString(QChar(0)) + "d\u0085"), QString("abcd\u0085"));
+}
+
+void TestPageDigest::lettersOfEveryLanguage_data()
+{
+    QTest::addColumn<QString>("sentenceText");
+    QTest::addColumn<bool>("keptOriginal");
+    QTest::addColumn<bool>("keptTodaysWeb");
+    // Letters and marks the code page encodes above 122 now pass.
+    QTest::newRow("French accents") << "Caf\u00E9 cr\u00E8me br\u00FBl\u00E9e." << false << true;
+    QTest::newRow("German umlauts and sharp s") << "Gr\u00FC\u00DFe aus K\u00F6ln." << false << true;
+    QTest::newRow("Spanish tilde") << "El ni\u00F1o." << false << true;
+    QTest::newRow("letters among the extra 27")
+        << "\u0160ibenik, \u0152uvre, \u0192, \u0178." << false << true;
+    QTest::newRow("ordinal indicators and micro sign") << "N\u00BA, \u00AA and \u00B5m." << false << true;
+    QTest::newRow("modifier letter circumflex") << "A \u02C6 b." << false << true;
+    // The typographic marks of the list.
+    QTest::newRow("curly single quotes") << "It\u2019s \u2018here\u2019." << false << true;
+    QTest::newRow("curly double quotes") << "A \u201Cb\u201D c." << false << true;
+    QTest::newRow("dashes and ellipsis") << "A \u2013 b \u2014 c\u2026" << false << true;
+    QTest::newRow("guillemets, middle dot, inverted marks")
+        << "\u00AB\u00A1Hola\u00BB \u00B7 \u00BFqu\u00E9?" << false << true;
+    QTest::newRow("no-break space") << "A\u00A0b." << false << true;
+    // What still drops a sentence: digits, the four ASCII symbols and DEL, other symbols.
+    QTest::newRow("digit") << "In 1999 \u00E9t\u00E9." << false << false;
+    QTest::newRow("braces") << "A {\u00E9} c." << false << false;
+    QTest::newRow("bar") << "A | b." << false << false;
+    QTest::newRow("tilde") << "A ~ b." << false << false;
+    QTest::newRow("DEL") << "A \u007F b." << false << false;
+    QTest::newRow("copyright sign") << "Made \u00A9 here." << false << false;
+    QTest::newRow("degree sign") << "It is \u00B0 cold." << false << false;
+    QTest::newRow("multiplication sign") << "A \u00D7 b." << false << false;
+    QTest::newRow("superscript two") << "A m\u00B2 b." << false << false;
+    QTest::newRow("vulgar fraction") << "A \u00BD b." << false << false;
+    QTest::newRow("section and pilcrow-like signs") << "See \u00A7 b." << false << false;
+    QTest::newRow("euro sign") << "It costs \u20AC." << false << false;
+    QTest::newRow("bullet") << "A \u2022 b." << false << false;
+    QTest::newRow("dagger and per mille") << "A \u2020 b \u2030." << false << false;
+    QTest::newRow("low quotes outside the list") << "A \u201Eb\u201C c." << false << false;
+    QTest::newRow("small tilde") << "A \u02DC b." << false << false;
+    QTest::newRow("trade mark") << "Brand\u2122 name." << false << false;
+    // What passed already still passes.
+    QTest::newRow("plain") << "A plain sentence." << true << true;
+    QTest::newRow("not encodable counts as ?") << "Greek \u03B1\u03B2 and \u4E2D." << true << true;
+    QTest::newRow("combining mark not encodable") << "Cafe\u0301 open." << true << true;
+}
+
+void TestPageDigest::lettersOfEveryLanguage()
+{
+    QFETCH(QString, sentenceText);
+    QFETCH(bool, keptOriginal);
+    QFETCH(bool, keptTodaysWeb);
+    const QString input = P + "First one." + P + sentenceText + P + "Last one." + P;
+    for (const auto &[rules, kept] :
+         {std::pair{TextRules::Original, keptOriginal}, std::pair{TextRules::TodaysWeb, keptTodaysWeb}}) {
+        const QString expected = P + "\r\nFirst one." + P + "\r\n" +
+                                 (kept ? sentenceText + P + "\r\n" : QString()) + "Last one." + P + "\r\n";
+        QCOMPARE(RemoveSentenceWithInvalidCharacter(input, rules), expected);
+    }
 }
 
 void TestPageDigest::invalidLength()
@@ -207,8 +270,70 @@ void TestPageDigest::digest()
     QCOMPARE(GetPageDigest(page), expected);
 }
 
+void TestPageDigest::digestTodaysWeb_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("sameAsOriginal");
+    const QString a = sentence(50);
+    const QString b = sentence(60, u'b');
+    const QString river = QStringLiteral("The river runs past the old mill near the town and the sea.");
+    const QString german =
+        QStringLiteral("Die Stra\u00DFe f\u00FChrt am alten M\u00FChlbach vorbei zum Meer.");
+    QTest::newRow("citation mark removed with its number")
+        << "<body>" + a +
+               " The river runs past the old mill near the town<sup id=\"cite_ref-1\" "
+               "class=\"reference\"><a href=\"#cite_note-1\">[1]</a></sup> and the sea. " +
+               b + "</body>"
+        << kMarker + "\r\n. " + a + P + "\r\n" + river + P + "\r\n" + b << false;
+    QTest::newRow("German sentence kept")
+        << "<body>" + a + " " + german + " " + b + "</body>"
+        << kMarker + "\r\n. " + a + P + "\r\n" + german + P + "\r\n" + b << false;
+    QTest::newRow("apostrophe from a numeric reference kept")
+        << "<body>" + a + " It&#8217;s a long way down the river to the old mill. " + b + "</body>"
+        << kMarker + "\r\n. " + a + P + "\r\nIt\u2019s a long way down the river to the old mill." + P +
+               "\r\n" + b
+        << false;
+    // What the rules leave alone.
+    QTest::newRow("plain page with keywords")
+        << "<html><head><title>Mill</title><meta name=\"keywords\" content=\"mill, river\"></head><body>" +
+               a + " " + b + "</body></html>"
+        << "mill, river" + kMarker + "\r\nMill. " + a + P + "\r\n" + b << true;
+    QTest::newRow("superscript without a class keeps its digit")
+        << "<body>" + a + " The energy of the mass is written as mc<sup>2</sup> in the book. " + b + "</body>"
+        << kMarker + "\r\n. " + a + P + "\r\n" + b << true;
+    QTest::newRow("accented sentence with a digit still dropped")
+        << "<body>" + a + " In 1999 the caf\u00E9 by the river opened its doors again. " + b + "</body>"
+        << kMarker + "\r\n. " + a + P + "\r\n" + b << true;
+    QTest::newRow("literal quotes still turned into entity text")
+        << "<body>" + a + " The \u201Cquoted\u201D word stays in this rather long sentence. </body>"
+        << kMarker + "\r\n. " + a + P + "\r\nThe quoted word stays in this rather long sentence." << true;
+}
+
+void TestPageDigest::digestTodaysWeb()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, expected);
+    QFETCH(bool, sameAsOriginal);
+    QCOMPARE(GetPageDigest(page, TextRules::TodaysWeb), expected);
+    if (sameAsOriginal)
+        QCOMPARE(GetPageDigest(page, TextRules::Original), expected);
+    else
+        QVERIFY(GetPageDigest(page, TextRules::Original) != expected);
+}
+
+void TestPageDigest::corpusDigests_data()
+{
+    QTest::addColumn<int>("rules");
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::newRow("original rules") << int(TextRules::Original) << "expected";
+    QTest::newRow("today's web rules") << int(TextRules::TodaysWeb) << "expected-todays-web";
+}
+
 void TestPageDigest::corpusDigests()
 {
+    QFETCH(int, rules);
+    QFETCH(QString, expectedFolder);
     // Pages whose expected digest does not follow the decoding rules (see the comment per page).
     const QHash<QString, QString> knownDisagreements = {
         // Declared gb2312 in the first 1024 bytes, stored as UTF-8. Browsers read the gb2312
@@ -220,11 +345,11 @@ void TestPageDigest::corpusDigests()
         QSKIP("corpus folder not found");
     int compared = 0;
     for (const auto &page : pages) {
-        QFile file(oracle::corpusDir() + "/expected/" + page.name + ".digest");
+        QFile file(oracle::corpusDir() + "/" + expectedFolder + "/" + page.name + ".digest");
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString expected = QString::fromUtf8(file.readAll());
-        const QString actual = GetPageDigest(page.text);
+        const QString actual = GetPageDigest(page.text, TextRules(rules));
         if (knownDisagreements.contains(page.name)) {
             QVERIFY2(actual != expected, qPrintable(page.name + ": now agrees; remove it from the table"));
             continue;
@@ -247,38 +372,74 @@ void TestPageDigest::corpusDigests()
 void TestPageDigest::digestForStore_data()
 {
     QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("rules");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("keywordPart");
     QTest::addColumn<QString>("bodyPart");
+    QTest::addColumn<QStringList>("headings");
     using O = PageDigestResult::Outcome;
+    const int original = int(TextRules::Original);
+    const int todaysWeb = int(TextRules::TodaysWeb);
     const QString a = sentence(50);
     const QString filler = "<body>" + a + "</body><!--";
-    QTest::newRow("199999 characters processed")
-        << filler + QString(199999 - filler.size() - 3, u'x') + "-->" << int(O::Store) << ""
-        << "\r\n. " + a;
-    QTest::newRow("200000 characters skipped") << QString(200000, u'x') << int(O::TooLong) << ""
-                                               << "";
-    QTest::newRow("marker alone not stored") << "<body>x</body>" << int(O::TooShort) << ""
-                                             << "";
-    QTest::newRow("keywords only") << "<meta name=\"keywords\" content=\"k\">" << int(O::Store) << "k"
-                                   << "";
-    QTest::newRow("empty keyword part") << "<body>" + a + "</body>" << int(O::Store) << ""
-                                        << "\r\n. " + a;
+    auto page = [&](qsizetype length) { return filler + QString(length - filler.size() - 3, u'x') + "-->"; };
+    QTest::newRow("199999 characters processed") << page(199999) << original << int(O::Store) << ""
+                                                 << "\r\n. " + a << QStringList();
+    QTest::newRow("200000 characters skipped") << QString(200000, u'x') << original << int(O::TooLong) << ""
+                                               << "" << QStringList();
+    QTest::newRow("marker alone not stored") << "<body>x</body>" << original << int(O::TooShort) << ""
+                                             << "" << QStringList();
+    QTest::newRow("keywords only") << "<meta name=\"keywords\" content=\"k\">" << original << int(O::Store)
+                                   << "k"
+                                   << "" << QStringList();
+    QTest::newRow("empty keyword part") << "<body>" + a + "</body>" << original << int(O::Store) << ""
+                                        << "\r\n. " + a << QStringList();
     QTest::newRow("cut at the first marker, case ignored")
-        << "<meta name=\"keywords\" content=\"a dividekeywordparagraphfromhere b\">" << int(O::Store) << "a "
-        << " b" + kMarker;
+        << "<meta name=\"keywords\" content=\"a dividekeywordparagraphfromhere b\">" << original
+        << int(O::Store) << "a "
+        << " b" + kMarker << QStringList();
+    // Today's web: pages up to 1,999,999 characters.
+    QTest::newRow("today's web: 200000 characters processed")
+        << page(200000) << todaysWeb << int(O::Store) << ""
+        << "\r\n. " + a << QStringList();
+    QTest::newRow("today's web: 1999999 characters processed")
+        << page(1999999) << todaysWeb << int(O::Store) << ""
+        << "\r\n. " + a << QStringList();
+    QTest::newRow("today's web: 2000000 characters skipped")
+        << QString(2000000, u'x') << todaysWeb << int(O::TooLong) << ""
+        << "" << QStringList();
+    QTest::newRow("today's web: marker alone not stored, no headings")
+        << "<body><h1>Title</h1>x</body>" << todaysWeb << int(O::TooShort) << ""
+        << "" << QStringList();
+    // Headings come with a page whose keyword part is blank.
+    const QString outline = "<body><h1>Mills of the valley</h1><h2>History</h2><p>" + a + "</p></body>";
+    const QString outlineBody = P + "\r\nHistory. " + a + ". "; // the first piece is too short
+    QTest::newRow("today's web: headings of a page without keywords")
+        << outline << todaysWeb << int(O::Store) << "" << outlineBody
+        << QStringList{"Mills of the valley", "History"};
+    QTest::newRow("today's web: keyword part of spaces counts as blank")
+        << "<meta name=\"keywords\" content=\"  \">" + outline << todaysWeb << int(O::Store) << "  "
+        << outlineBody << QStringList{"Mills of the valley", "History"};
+    QTest::newRow("today's web: no headings beside keywords")
+        << "<meta name=\"keywords\" content=\"mill\">" + outline << todaysWeb << int(O::Store) << "mill"
+        << outlineBody << QStringList();
+    QTest::newRow("original rules: no headings")
+        << outline << original << int(O::Store) << "" << outlineBody << QStringList();
 }
 
 void TestPageDigest::digestForStore()
 {
     QFETCH(QString, page);
+    QFETCH(int, rules);
     QFETCH(int, outcome);
     QFETCH(QString, keywordPart);
     QFETCH(QString, bodyPart);
-    const PageDigestResult result = velmora::digestForStore(page);
+    QFETCH(QStringList, headings);
+    const PageDigestResult result = velmora::digestForStore(page, TextRules(rules));
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.parts.keywordPart, keywordPart);
     QCOMPARE(result.parts.bodyPart, bodyPart);
+    QCOMPARE(result.headings, headings);
 }
 
 void TestPageDigest::concurrentDigests()
@@ -301,7 +462,8 @@ void TestPageDigest::concurrentDigests()
         threads.emplace_back([&, t] {
             QStringList &out = results[t];
             for (qsizetype i = 0; i < pages.size(); ++i)
-                out.append(velmora::digestForStore(pages[(i + t * 7) % pages.size()]).parts.bodyPart);
+                out.append(velmora::digestForStore(pages[(i + t * 7) % pages.size()], TextRules::Original)
+                               .parts.bodyPart);
         });
     }
     for (auto &thread : threads)
@@ -369,7 +531,7 @@ void TestPageDigest::badInput()
     const QString text = decodePage(bytes);
     PageDigestResult result;
     try {
-        result = velmora::digestForStore(text);
+        result = velmora::digestForStore(text, TextRules::Original);
     } catch (...) {
         QFAIL("the page step threw");
     }

@@ -23,6 +23,7 @@ class TestPageStore : public QObject
 private slots:
     void savesAndLoadsPageFile();
     void restoringKeepsLink();
+    void headingsStoredAndReplaced();
     void unreadableExistingFileFails();
     void uncreatableFolderFails();
     void keywordsWithCharactersXmlCannotHold();
@@ -76,6 +77,33 @@ void TestPageStore::restoringKeepsLink()
     QCOMPARE(page->link, QStringLiteral(" 99"));
     QVERIFY(readAll(path).contains("<Extra a=\"1\">kept</Extra>"));
     QVERIFY(readAll(path).startsWith("<?xml version=\"1.0\"?>\n"));
+}
+
+void TestPageStore::headingsStoredAndReplaced()
+{
+    QTemporaryDir dir;
+    const QString path = pageFilePath(dir.path(), 2);
+    // Without headings the file holds the three elements only.
+    QVERIFY(SavePageXML(dir.path(), 2, QString(), QStringLiteral("\r\nText.")));
+    QVERIFY(!readAll(path).contains("Heading"));
+    QCOMPARE(loadPageFile(path)->headings, QStringList());
+
+    // Headings with commas, mark-up characters and a character XML cannot hold.
+    const QStringList headings{"Arts, crafts & <trade>", "Caf\u00E9 \u00B6", "Bell\u0007"};
+    QVERIFY(SavePageXML(dir.path(), 2, QString(), QStringLiteral("\r\nText."), nullptr, headings));
+    QCOMPARE(loadPageFile(path)->headings,
+             (QStringList{"Arts, crafts & <trade>", "Caf\u00E9 \u00B6", "Bell"}));
+
+    // Storing the page again replaces its headings, also with none; the Link stays.
+    QVERIFY(SavePageXML(dir.path(), 2, QString(), QStringLiteral("\r\nText."), nullptr, {"Other"}));
+    QCOMPARE(loadPageFile(path)->headings, QStringList{"Other"});
+    QCOMPARE(readAll(path).count("<Headings>"), 1);
+    QVERIFY(SavePageXML(dir.path(), 2, QStringLiteral("k"), QStringLiteral("\r\nText.")));
+    const auto page = loadPageFile(path);
+    QCOMPARE(page->headings, QStringList());
+    QCOMPARE(page->keyword, QStringLiteral("k"));
+    QCOMPARE(page->link, QStringLiteral(" 2"));
+    QVERIFY(!readAll(path).contains("Heading"));
 }
 
 void TestPageStore::unreadableExistingFileFails()
@@ -144,7 +172,7 @@ void TestPageStore::sentencesToPool()
     QFETCH(QStringList, sentences);
     SentencePool pool;
     pool.append(QStringLiteral("1") + P + "earlier");
-    QCOMPARE(AddPageSentencesToPool(PageFile{QString(), paragraph, QStringLiteral(" 12 ")}, pool),
+    QCOMPARE(AddPageSentencesToPool(PageFile{QString(), paragraph, QStringLiteral(" 12 "), {}}, pool),
              sentences.size());
     QStringList expected{QStringLiteral("1") + P + "earlier"};
     for (const QString &s : sentences)

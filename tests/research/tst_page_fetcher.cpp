@@ -20,6 +20,8 @@
 using namespace velmora;
 using velmora::test::DelayProxy;
 using velmora::test::NginxServer;
+
+Q_DECLARE_METATYPE(velmora::TextRules)
 using velmora::test::TestServer;
 
 namespace {
@@ -45,11 +47,12 @@ std::string gzipped(const std::string &data)
     return out;
 }
 
-FetchOptions quickOptions()
+FetchOptions quickOptions(TextRules rules = TextRules::TodaysWeb)
 {
     FetchOptions options;
     options.http.timeoutMs = 400;
     options.http.maxBytes = 1024 * 1024;
+    options.textRules = rules;
     return options;
 }
 
@@ -116,6 +119,12 @@ void TestPageFetcher::initTestCase()
     http.Get("/no-keywords", [](const httplib::Request &, httplib::Response &res) {
         std::string page = storablePage("plain");
         page.replace(page.find("<meta"), page.find("</head>") - page.find("<meta"), "");
+        res.set_content(page, "text/html");
+    });
+    http.Get("/outline", [](const httplib::Request &, httplib::Response &res) {
+        std::string page = storablePage("outline");
+        page.replace(page.find("<meta"), page.find("</head>") - page.find("<meta"), "");
+        page.replace(page.find("<p>"), 3, "<h1>Garden tools</h1><h2>See also</h2><h2>Care of blades</h2><p>");
         res.set_content(page, "text/html");
     });
     http.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
@@ -282,36 +291,54 @@ void TestPageFetcher::startFetchesRepairedUrlAndStores()
     QVERIFY(plain);
     QCOMPARE(plain->keyword, QString());
     QVERIFY(!plain->paragraph.isEmpty());
+
+    // Such a page's headings go into its file under today's web rules only.
+    QCOMPARE(Start(m_server.url(QStringLiteral("/outline")), 9, folder, progress, quickOptions()),
+             PageOutcome::Stored);
+    QCOMPARE(loadPageFile(pageFilePath(folder, 9))->headings,
+             (QStringList{"Garden tools", "Care of blades"}));
+    QCOMPARE(Start(m_server.url(QStringLiteral("/outline")), 10, folder, progress,
+                   quickOptions(TextRules::Original)),
+             PageOutcome::Stored);
+    QCOMPARE(loadPageFile(pageFilePath(folder, 10))->headings, QStringList());
 }
 
 void TestPageFetcher::pageOutcomes_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<PageOutcome>("outcome");
-    QTest::newRow("plain page") << "/page" << PageOutcome::Stored;
-    QTest::newRow("three redirects") << "/r2" << PageOutcome::Stored;
-    QTest::newRow("five redirects") << "/r4" << PageOutcome::Stored;
-    QTest::newRow("six redirects") << "/r5" << PageOutcome::Failed;
-    QTest::newRow("redirect loop") << "/loop" << PageOutcome::Failed;
-    QTest::newRow("gzip") << "/gzip" << PageOutcome::Stored;
-    QTest::newRow("broken gzip") << "/broken-gzip" << PageOutcome::Failed;
-    QTest::newRow("error status") << "/missing" << PageOutcome::Failed;
-    QTest::newRow("never answers") << "/hang" << PageOutcome::Failed;
-    QTest::newRow("larger than the byte limit") << "/oversized" << PageOutcome::Failed;
-    QTest::newRow("200000 characters") << "/too-long" << PageOutcome::NotStored;
-    QTest::newRow("digest too short") << "/short" << PageOutcome::NotStored;
-    QTest::newRow("connection dropped mid-body") << "/cut-off" << PageOutcome::Failed;
-    QTest::newRow("empty address") << "" << PageOutcome::Failed;
-    QTest::newRow("not http") << "ftp://127.0.0.1/x" << PageOutcome::Failed;
-    QTest::newRow("local file, no demo folder") << "file:///etc/hostname" << PageOutcome::Refused;
-    QTest::newRow("redirect to a local file") << "/to-file" << PageOutcome::Failed;
-    QTest::newRow("refused") << "http://127.0.0.1:1/" << PageOutcome::Failed;
+    QTest::addColumn<TextRules>("rules");
+    // The original rules unless a row says otherwise.
+    const auto row = [](const char *name, const char *url, PageOutcome outcome,
+                        TextRules rules = TextRules::Original) {
+        QTest::newRow(name) << QString::fromUtf8(url) << outcome << rules;
+    };
+    row("plain page", "/page", PageOutcome::Stored);
+    row("three redirects", "/r2", PageOutcome::Stored);
+    row("five redirects", "/r4", PageOutcome::Stored);
+    row("six redirects", "/r5", PageOutcome::Failed);
+    row("redirect loop", "/loop", PageOutcome::Failed);
+    row("gzip", "/gzip", PageOutcome::Stored);
+    row("broken gzip", "/broken-gzip", PageOutcome::Failed);
+    row("error status", "/missing", PageOutcome::Failed);
+    row("never answers", "/hang", PageOutcome::Failed);
+    row("larger than the byte limit", "/oversized", PageOutcome::Failed);
+    row("200000 characters, original rules", "/too-long", PageOutcome::NotStored);
+    row("200000 characters, today's web rules", "/too-long", PageOutcome::Stored, TextRules::TodaysWeb);
+    row("digest too short", "/short", PageOutcome::NotStored);
+    row("connection dropped mid-body", "/cut-off", PageOutcome::Failed);
+    row("empty address", "", PageOutcome::Failed);
+    row("not http", "ftp://127.0.0.1/x", PageOutcome::Failed);
+    row("local file, no demo folder", "file:///etc/hostname", PageOutcome::Refused);
+    row("redirect to a local file", "/to-file", PageOutcome::Failed);
+    row("refused", "http://127.0.0.1:1/", PageOutcome::Failed);
 }
 
 void TestPageFetcher::pageOutcomes()
 {
     QFETCH(QString, url);
     QFETCH(PageOutcome, outcome);
+    QFETCH(TextRules, rules);
     const QString address = url.startsWith(u'/') ? m_server.url(url) : url;
     // On a connection of its own, and through a network session as the page loop downloads:
     // the same redirect rules, time-outs and size limit.
@@ -323,7 +350,7 @@ void TestPageFetcher::pageOutcomes()
         const QString folder = dir.filePath(QStringLiteral("pages"));
         FetchProgress progress;
         progress.setResultUrlCount(3);
-        FetchOptions options = quickOptions();
+        FetchOptions options = quickOptions(rules);
         options.http.session = through;
 
         QElapsedTimer timer;

@@ -271,8 +271,8 @@ void TestSearchd::demoCorpusYieldsSentences()
         QVERIFY(page);
         QVERIFY2(!page->charset.isEmpty() && QStringDecoder(page->charset.toLatin1().constData()).isValid(),
                  qPrintable(name));
-        const PageDigestResult digest =
-            digestForStore(QStringDecoder(page->charset.toLatin1().constData())(page->bytes));
+        const PageDigestResult digest = digestForStore(
+            QStringDecoder(page->charset.toLatin1().constData())(page->bytes), TextRules::TodaysWeb);
         QVERIFY2(digest.shouldStore(), qPrintable(name));
         QVERIFY2(!digest.parts.keywordPart.trimmed().isEmpty(), qPrintable(name));
         const qsizetype sentences = digest.parts.bodyPart.count(QChar(0x00B6));

@@ -11,6 +11,7 @@
 #include "research/connectivity.h"
 #include "shell/error_log.h"
 #include "shell/service_settings.h"
+#include "shell/text_rules_setting.h"
 #include "store/settings.h"
 #include "workspace/sentence_list.h"
 
@@ -53,6 +54,7 @@ private slots:
     void boxesTurnYellowWithFocus();
     void imageButtonsByKeyboard();
     void optionMenusAtTheirButtons();
+    void originalTextRulesKeptInServicesIni();
     void startupOptionsFromSettings_data();
     void startupOptionsFromSettings();
     void publishWithSourcesKeptInServicesIni();
@@ -511,6 +513,48 @@ void TestMainWindow::imageButtonsByKeyboard()
     QVERIFY(QFile::exists(path));
 }
 
+void TestMainWindow::originalTextRulesKeptInServicesIni()
+{
+    const QString ini = ServiceSettings::defaultIniPath();
+    QDir().mkpath(QFileInfo(ini).path());
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Search/Backend"), QStringLiteral("demo"));
+        settings.setValue(QStringLiteral("Research/OriginalRules"), QStringLiteral("true"));
+    }
+    {
+        WindowFixture f;
+        QAction *item = f.window->originalTextRulesAction();
+        QVERIFY(item->isCheckable());
+        QCOMPARE(item->text(), QStringLiteral(" Original Text Rules"));
+        QVERIFY(f.window->resultsMenu()->actions().contains(item));
+        // Read at start: ticked, and the run follows the original rules.
+        QVERIFY(item->isChecked());
+        QCOMPARE(f.window->researchRun().textRules(), TextRules::Original);
+        // Unticked: saved at once, the rest of the file kept, Settings.xml untouched.
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QCOMPARE(f.window->researchRun().textRules(), TextRules::TodaysWeb);
+        QCOMPARE(loadTextRules(ini), TextRules::TodaysWeb);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Search/Backend")).toString(),
+                 QStringLiteral("demo"));
+        QVERIFY(!QFile::exists(f.data.filePath(QStringLiteral("Settings.xml"))));
+    }
+    {
+        // The next start reads the choice back; ticking it again saves it again.
+        WindowFixture f;
+        QVERIFY(!f.window->originalTextRulesAction()->isChecked());
+        f.window->originalTextRulesAction()->trigger();
+        QCOMPARE(loadTextRules(ini), TextRules::Original);
+        QCOMPARE(f.window->researchRun().textRules(), TextRules::Original);
+    }
+    QFile::remove(ini);
+    // Without services.ini: today's web rules.
+    WindowFixture f;
+    QVERIFY(!f.window->originalTextRulesAction()->isChecked());
+    QCOMPARE(f.window->researchRun().textRules(), TextRules::TodaysWeb);
+}
+
 void TestMainWindow::optionMenusAtTheirButtons()
 {
     WindowFixture f;
@@ -527,9 +571,11 @@ void TestMainWindow::optionMenusAtTheirButtons()
     };
     QCOMPARE(checked(f.window->languageMenu()), QStringList{QStringLiteral(" English")});
     QCOMPARE(checked(f.window->resultsMenu()), QStringList{QStringLiteral(" Maximum")});
-    // The three limits, then "Search Service..." and "Publish with Sources", each below a separator.
-    QCOMPARE(f.window->resultsMenu()->actions().size(), 7);
-    QCOMPARE(f.window->resultsMenu()->actions().at(4), f.window->searchServiceAction());
+    // The three limits, then "Original Text Rules" and "Search Service..." below a separator, then
+    // "Publish with Sources" below another.
+    QCOMPARE(f.window->resultsMenu()->actions().size(), 8);
+    QCOMPARE(f.window->resultsMenu()->actions().at(4), f.window->originalTextRulesAction());
+    QCOMPARE(f.window->resultsMenu()->actions().at(5), f.window->searchServiceAction());
     QCOMPARE(f.window->resultsMenu()->actions().constLast(), f.window->publishWithSourcesAction());
     QCOMPARE(f.window->languageMenu()->actions().size(), 10);
 
