@@ -215,7 +215,9 @@ std::unique_ptr<ResearchRun> TestFaultInjection::makeRun(Workspace &ws, Scripted
     http.timeoutMs = 5000;
     http.totalTimeoutMs = 1500;
     run->setHttpOptions(http);
-    run->setFetchOptions(FetchOptions{http});
+    FetchOptions fetch;
+    fetch.http = http;
+    run->setFetchOptions(fetch);
     return run;
 }
 
