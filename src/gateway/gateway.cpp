@@ -3,16 +3,13 @@
 #include "gateway/brave_backend.h"
 #include "gateway/demo_backend.h"
 #include "gateway/gateway_query.h"
+#include "gateway/gateway_server.h"
 #include "gateway/searxng_backend.h"
 #include "gateway/wikipedia_backend.h"
 #include "shell/logging.h"
 #include "velmora_config.h"
 
-#include <httplib.h>
-
 #include <QRandomGenerator>
-
-#include <chrono>
 
 namespace velmora::gateway {
 
@@ -21,13 +18,6 @@ namespace {
 constexpr int kDefaultCount = 10;
 constexpr int kMaxCount = 100;
 constexpr auto kXmlType = "text/xml; charset=utf-8";
-
-// Enough workers that slow clients cannot take them all, with short read time-outs so that a
-// client trickling bytes loses its worker soon.
-constexpr size_t kWorkerThreads = 64;
-constexpr time_t kReadTimeoutSeconds = 2;
-constexpr time_t kWriteTimeoutSeconds = 5;
-constexpr time_t kKeepAliveSeconds = 2;
 
 int countFrom(const QByteArray &raw)
 {
@@ -80,8 +70,7 @@ QString randomPathPrefix()
     return prefix;
 }
 
-Gateway::Gateway(GatewayOptions options)
-    : m_options(std::move(options)), m_server(std::make_unique<httplib::Server>())
+Gateway::Gateway(GatewayOptions options) : m_options(std::move(options))
 {
     if (m_options.appIdPassword.isEmpty())
         m_options.appIdPassword = QStringLiteral(VELMORA_DEFAULT_APPID_PASSWORD);
@@ -95,38 +84,7 @@ Gateway::Gateway(GatewayOptions options)
     if (!prefix.isEmpty() && !prefix.startsWith(u'/'))
         prefix.prepend(u'/');
     m_prefix = prefix.toUtf8();
-
-    // httplib's default also sets SO_REUSEPORT, which lets a second gateway bind a port that is
-    // already served; a taken port must fail instead.
-    m_server->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void *>(&yes), sizeof(yes));
-    });
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    m_server->set_payload_max_length(kMaxRequestBodyBytes);
-    m_server->set_read_timeout(kReadTimeoutSeconds, 0);
-    m_server->set_write_timeout(kWriteTimeoutSeconds, 0);
-    m_server->set_keep_alive_timeout(kKeepAliveSeconds);
-
-    // Every request goes through answer(); no route patterns are matched.
-    m_server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
-        // This handler answers before httplib reads a body, so its payload limit never fires
-        // here: a body larger than any endpoint takes is refused by its declared length, and
-        // the connection closes instead of reading what follows as the next request.
-        if (req.get_header_value<uint64_t>("Content-Length") > kMaxRequestBodyBytes) {
-            res.status = 413;
-            res.set_header("Connection", "close");
-            res.set_content("request body too large", "text/plain");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const std::string host = req.get_header_value("Host");
-        const GatewayReply r = answer(QByteArrayView(req.method.data(), qsizetype(req.method.size())),
-                                      QByteArrayView(req.target.data(), qsizetype(req.target.size())),
-                                      QByteArrayView(host.data(), qsizetype(host.size())));
-        res.status = r.status;
-        res.set_content(r.body.constData(), size_t(r.body.size()), r.contentType.constData());
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    m_server = std::make_unique<GatewayServer>(*this);
 }
 
 Gateway::~Gateway()
@@ -190,37 +148,29 @@ std::shared_ptr<SearchBackend> Gateway::backend() const
 
 int Gateway::bind(int port)
 {
-    m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
-                       : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    m_port = m_server->bind(port);
     return m_port;
 }
 
 bool Gateway::listen()
 {
-    return m_server->listen_after_bind();
+    return m_server->serve();
 }
 
 int Gateway::start()
 {
-    if (bind(0) <= 0)
-        return -1;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // stop() only reaches a server that is already running: wait until it is.
-    for (int i = 0; i < 500 && !m_server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    m_port = m_server->start();
     return m_port;
 }
 
 void Gateway::stop()
 {
     m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 bool Gateway::isRunning() const
 {
-    return m_server->is_running();
+    return m_server->isRunning();
 }
 
 QString Gateway::baseUrl() const

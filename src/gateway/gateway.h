@@ -10,21 +10,15 @@
 #include <QUrl>
 
 #include <memory>
-#include <thread>
-
-namespace httplib {
-class Server;
-} // namespace httplib
 
 namespace velmora::gateway {
+
+class GatewayServer;
 
 // The application id that the gateway hands out and expects back.
 inline constexpr const char *kGatewayAppId = "VelmoraGatewayAppId";
 
 inline constexpr int kDefaultGatewayPort = 8765;
-
-// Requests are a request line and a few headers; a body has no use here.
-inline constexpr size_t kMaxRequestBodyBytes = 4096;
 
 struct GatewayOptions
 {
@@ -79,6 +73,7 @@ public:
     void setBackend(std::shared_ptr<SearchBackend> backend);
     std::shared_ptr<SearchBackend> backend() const;
 
+    // Served over HTTP by a GatewayServer, with its bounds on every connection.
     // Binds 127.0.0.1:port (0: a free port). Returns the bound port, or -1.
     int bind(int port);
     // Serves until stop(); returns false when serving failed.
@@ -110,8 +105,7 @@ private:
 
     GatewayOptions m_options;
     QByteArray m_prefix;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<GatewayServer> m_server;
     int m_port = -1;
     mutable QMutex m_mutex; // guards m_backend and m_lastFailure
     std::shared_ptr<SearchBackend> m_backend;
