@@ -12,6 +12,7 @@
 #include "extract/page_digest.h"
 #include "extract/page_headings.h"
 #include "store/project_file.h"
+#include "store/rtf.h"
 #include "text/string_rules.h"
 #include "workspace/article_sources.h"
 #include "workspace/workspace.h"
@@ -81,6 +82,13 @@ const Generator kGenerators[] = {
          QString text;
          for (int i = 0; i < n; ++i)
              text += QStringLiteral("<p class=%1m>Word</p>").arg(nameFor(i));
+         return std::function<void()>([=] { g_sink = g_sink + ReplaceHTMLTags(text).size(); });
+     }},
+    {"cleaner: n distinct ' class=NAMEm' side by side", 16000,
+     [](int n) {
+         QString text;
+         for (int i = 0; i < n; ++i)
+             text += QStringLiteral(" class=%1m").arg(nameFor(17576 + i)); // four letters
          return std::function<void()>([=] { g_sink = g_sink + ReplaceHTMLTags(text).size(); });
      }},
     {"cleaner: n distinct comments holding the marker", 4000,
@@ -169,6 +177,14 @@ const Generator kGenerators[] = {
          }
          ws->setArticle(article);
          return std::function<void()>([=] { g_sink = g_sink + articleSourceAddresses(*ws).size(); });
+     }},
+    {"RTF article: n distinct \\ansicpg code pages", 200000,
+     [](int n) {
+         QString rtf = QStringLiteral("{\\rtf1 ");
+         for (int i = 0; i < n; ++i)
+             rtf += QStringLiteral("{\\ansicpg%1 \\'e9}").arg(1000 + i);
+         rtf += u'}';
+         return std::function<void()>([=] { g_sink = g_sink + rtfToPlainText(rtf).size(); });
      }},
     {"line ends: n CR LF breaks", 2000000,
      [](int n) {

@@ -85,8 +85,9 @@ public:
         qsizetype rank;  // position in the order of replacement
     };
 
-    MatchTexts(const QString &text, const QList<TextMatch> &matches)
-        : m_folded(foldedCopy(text)), m_hash(m_folded, longestOf(matches)),
+    // Powers of the hash base are kept up to the longest match or minPowers.
+    MatchTexts(const QString &text, const QList<TextMatch> &matches, qsizetype minPowers = 0)
+        : m_folded(foldedCopy(text)), m_hash(m_folded, qMax(longestOf(matches), minPowers)),
           m_firstChars(std::make_unique<std::bitset<65536>>())
     {
         m_distinct.reserve(matches.size() * 2);
@@ -155,9 +156,14 @@ public:
     const std::unordered_map<std::uint64_t, Distinct> &distinct() const { return m_distinct; }
 
     // A key of folded()[start, start + len); len at most the longest match.
-    std::uint64_t keyOf(qsizetype start, qsizetype len) const
+    std::uint64_t keyOf(qsizetype start, qsizetype len) const { return keyFor(m_hash.of(start, len), len); }
+    // The hash of folded()[start, start + len) and a power of the base, as keys are made of:
+    // the hash of A followed by B is hashOf(A) * power(|B|) + hashOf(B).
+    std::uint64_t hashOf(qsizetype start, qsizetype len) const { return m_hash.of(start, len); }
+    std::uint64_t power(qsizetype n) const { return m_hash.p[n]; }
+    static std::uint64_t keyFor(std::uint64_t hash, qsizetype len)
     {
-        return m_hash.of(start, len) ^ (std::uint64_t(len) * 0x9E3779B97F4A7C15ULL);
+        return hash ^ (std::uint64_t(len) * 0x9E3779B97F4A7C15ULL);
     }
 
 private:
@@ -193,6 +199,14 @@ QString replaceStretches(const QString &text, const Stretches &stretches, const 
     return out;
 }
 
+// A picked occurrence: [start, end) of the text, replaced at the rank-th replacement.
+struct Stretch
+{
+    qsizetype start;
+    qsizetype end;
+    qsizetype rank;
+};
+
 // Where a replacement could form a new occurrence of a match text: the texts that can overlap
 // an inserted replacement, each way they can overlap it, as what must stand before it (a text
 // that ends with a head of the replacement, or holds it) or after it (a text that starts with a
@@ -201,7 +215,10 @@ QString replaceStretches(const QString &text, const Stretches &stretches, const 
 class JoinRisks
 {
 public:
-    JoinRisks(const MatchTexts &texts, const QString &with) : m_texts(texts), m_with(with) {}
+    JoinRisks(const MatchTexts &texts, const QString &with)
+        : m_texts(texts), m_with(with), m_withFolded(with.toCaseFolded()), m_withHash(m_withFolded, with.size())
+    {
+    }
 
     // Records the ways `t` (a match text, at `start` of the folded text) can overlap `with`;
     // false when it can lie inside an inserted replacement, or it takes too much work to record.
@@ -245,33 +262,135 @@ public:
 
     bool empty() const { return m_beforeLengths.empty() && m_afterLengths.empty(); }
 
-    // Whether a replacement of [s, e) may form a new occurrence, given that the characters in
-    // [s - roomBefore, s) and [e, e + roomAfter) are never replaced: the needed text or its part
-    // within that room stands there. Beyond the room another replacement stands, so a part that
-    // reaches past it counts as a risk, unless the room reaches the start or the end of the text.
-    bool mayForm(qsizetype s, qsizetype roomBefore, bool textStartsBefore, qsizetype e, qsizetype roomAfter,
-                 bool textEndsAfter)
+    // Whether inserting the replacement at stretches[i] may form a new occurrence: a part that
+    // must stand before it stands there, or one that must stand after it. What stands there is
+    // the text as it is at that replacement: the original characters, except the stretches
+    // replaced before or together with it (rank no higher), which hold the replacement. The
+    // look goes outward piece by piece only while what it has seen could still belong to such a
+    // part. Too much work in all counts as a risk.
+    bool mayForm(const std::vector<Stretch> &stretches, size_t i)
     {
         finish();
-        for (qsizetype l : m_beforeLengths) {
-            if (l > roomBefore)
-                break;
-            if (m_before.count(m_texts.keyOf(s - l, l)))
-                return true;
-        }
-        if (!textStartsBefore && roomBefore < m_longestBefore &&
-            m_beforeEnds.count(m_texts.keyOf(s - roomBefore, roomBefore)))
-            return true;
-        for (qsizetype l : m_afterLengths) {
-            if (l > roomAfter)
-                break;
-            if (m_after.count(m_texts.keyOf(e, l)))
-                return true;
-        }
-        return !textEndsAfter && roomAfter < m_longestAfter && m_afterEnds.count(m_texts.keyOf(e, roomAfter));
+        return formsBefore(stretches, i) || formsAfter(stretches, i);
     }
 
 private:
+    // A stretch of the text as it stands at one replacement: characters [from, from + length)
+    // of the folded original, or of the replacement.
+    struct Piece
+    {
+        bool replacement;
+        qsizetype from;
+        qsizetype length;
+    };
+
+    std::uint64_t hashOf(const Piece &piece, qsizetype offset, qsizetype length) const
+    {
+        return piece.replacement ? m_withHash.of(offset, length) : m_texts.hashOf(piece.from + offset, length);
+    }
+
+    bool overBudget(qsizetype work)
+    {
+        m_work += work;
+        return m_work > 8 * m_texts.folded().size() + 4096;
+    }
+
+    // The pieces before stretches[i], nearest first: the room before it, the stretch before
+    // that (as it stands at stretches[i]'s replacement), the room before that one, and so on.
+    bool formsBefore(const std::vector<Stretch> &stretches, size_t i)
+    {
+        if (m_beforeLengths.empty())
+            return false;
+        const qsizetype rank = stretches[i].rank;
+        qsizetype seen = 0;
+        std::uint64_t seenHash = 0; // of the `seen` characters right before the stretch
+        qsizetype at = stretches[i].start;
+        qsizetype k = qsizetype(i) - 1;
+        for (bool room = true;; room = !room) {
+            Piece piece{};
+            if (room) {
+                const qsizetype from = k >= 0 ? stretches[size_t(k)].end : 0;
+                piece = {false, from, at - from};
+                at = from;
+            } else {
+                const Stretch &st = stretches[size_t(k)];
+                piece = st.rank <= rank ? Piece{true, 0, m_with.size()} : Piece{false, st.start, st.end - st.start};
+                at = st.start;
+                --k;
+            }
+            if (piece.length > 0) {
+                if (overBudget(1))
+                    return true;
+                // Parts that end within this piece: their start lies in it.
+                for (auto it = std::upper_bound(m_beforeLengths.begin(), m_beforeLengths.end(), seen);
+                     it != m_beforeLengths.end() && *it <= seen + piece.length; ++it) {
+                    if (overBudget(1))
+                        return true;
+                    const qsizetype take = *it - seen;
+                    const std::uint64_t h =
+                        hashOf(piece, piece.length - take, take) * m_texts.power(seen) + seenHash;
+                    if (m_before.count(MatchTexts::keyFor(h, *it)))
+                        return true;
+                }
+                if (seen + piece.length >= m_longestBefore)
+                    return false;
+                seenHash = hashOf(piece, 0, piece.length) * m_texts.power(seen) + seenHash;
+                seen += piece.length;
+                if (!m_beforeEnds.count(MatchTexts::keyFor(seenHash, seen)))
+                    return false;
+            }
+            if (room && k < 0)
+                return false; // the start of the text
+        }
+    }
+
+    // The pieces after stretches[i], nearest first.
+    bool formsAfter(const std::vector<Stretch> &stretches, size_t i)
+    {
+        if (m_afterLengths.empty())
+            return false;
+        const qsizetype rank = stretches[i].rank;
+        const qsizetype n = m_texts.folded().size();
+        qsizetype seen = 0;
+        std::uint64_t seenHash = 0; // of the `seen` characters right after the stretch
+        qsizetype at = stretches[i].end;
+        size_t k = i + 1;
+        for (bool room = true;; room = !room) {
+            Piece piece{};
+            if (room) {
+                const qsizetype to = k < stretches.size() ? stretches[k].start : n;
+                piece = {false, at, to - at};
+                at = to;
+            } else {
+                const Stretch &st = stretches[k];
+                piece = st.rank <= rank ? Piece{true, 0, m_with.size()} : Piece{false, st.start, st.end - st.start};
+                at = st.end;
+                ++k;
+            }
+            if (piece.length > 0) {
+                if (overBudget(1))
+                    return true;
+                for (auto it = std::upper_bound(m_afterLengths.begin(), m_afterLengths.end(), seen);
+                     it != m_afterLengths.end() && *it <= seen + piece.length; ++it) {
+                    if (overBudget(1))
+                        return true;
+                    const qsizetype take = *it - seen;
+                    const std::uint64_t h = seenHash * m_texts.power(take) + hashOf(piece, 0, take);
+                    if (m_after.count(MatchTexts::keyFor(h, *it)))
+                        return true;
+                }
+                if (seen + piece.length >= m_longestAfter)
+                    return false;
+                seenHash = seenHash * m_texts.power(piece.length) + hashOf(piece, 0, piece.length);
+                seen += piece.length;
+                if (!m_afterEnds.count(MatchTexts::keyFor(seenHash, seen)))
+                    return false;
+            }
+            if (room && k >= stretches.size())
+                return false; // the end of the text
+        }
+    }
+
     void finish()
     {
         if (m_finished)
@@ -285,6 +404,8 @@ private:
 
     const MatchTexts &m_texts;
     const QString &m_with;
+    const QString m_withFolded;
+    const PrefixHash m_withHash;
     std::unordered_set<std::uint64_t> m_before, m_beforeEnds, m_after, m_afterEnds;
     std::vector<qsizetype> m_beforeLengths, m_afterLengths;
     qsizetype m_longestBefore = 0;
@@ -318,32 +439,31 @@ QString replaceInOrderOfReplacement(const QString &text, const QList<TextMatch> 
     std::sort(all.begin(), all.end(), [](const Occurrence &a, const Occurrence &b) {
         return a.rank != b.rank ? a.rank < b.rank : a.start < b.start;
     });
-    std::map<qsizetype, qsizetype> picked; // start -> end, disjoint
+    std::map<qsizetype, std::pair<qsizetype, qsizetype>> picked; // start -> (end, rank), disjoint
     for (const Occurrence &occ : all) {
         const qsizetype end = occ.start + occ.length;
         auto next = picked.lower_bound(occ.start);
         if (next != picked.end() && next->first < end)
             continue;
-        if (next != picked.begin() && std::prev(next)->second > occ.start)
+        if (next != picked.begin() && std::prev(next)->second.first > occ.start)
             continue;
-        picked.emplace_hint(next, occ.start, end);
+        picked.emplace_hint(next, occ.start, std::make_pair(end, occ.rank));
     }
+    std::vector<Stretch> stretches;
+    stretches.reserve(picked.size());
+    for (const auto &[start, endAndRank] : picked)
+        stretches.push_back({start, endAndRank.first, endAndRank.second});
     // Texts that can overlap a replacement: if what they need beside one of the replaced
-    // stretches stands there, the stretches above may not be what the plain replacement
-    // replaces.
+    // stretches stands there when it is replaced, the stretches above may not be what the plain
+    // replacement replaces.
     if (!risks.empty()) {
-        qsizetype previousEnd = 0;
-        for (auto it = picked.begin(); it != picked.end(); ++it) {
-            const auto next = std::next(it);
-            const qsizetype nextStart = next == picked.end() ? n : next->first;
-            if (risks.mayForm(it->first, it->first - previousEnd, it == picked.begin(), it->second,
-                              nextStart - it->second, next == picked.end()))
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            if (risks.mayForm(stretches, i))
                 return replaceLiterally(text, matches, with);
-            previousEnd = it->second;
         }
     }
     return replaceStretches(
-        text, picked, with, [](const auto &p) { return p.first; }, [](const auto &p) { return p.second; });
+        text, stretches, with, [](const Stretch &st) { return st.start; }, [](const Stretch &st) { return st.end; });
 }
 
 // Tag-shaped texts, some holding the replacement: every occurrence, left to right. Occurrences
@@ -431,7 +551,7 @@ QString replaceFast(const QString &text, const QList<TextMatch> &matches, const 
         return text;
     if (matches.size() <= 12)
         return replaceLiterally(text, matches, with);
-    MatchTexts texts(text, matches);
+    MatchTexts texts(text, matches, with.size());
     JoinRisks risks(texts, with);
     bool anyHoldsReplacement = false;
     for (const TextMatch &m : matches) {

@@ -560,24 +560,11 @@ private:
         if (m_bytes.isEmpty())
             return;
         const int codepage = state().codepage != 0 ? state().codepage : m_docCodepage;
-        QStringDecoder &decoder = decoderFor(codepage);
+        QStringDecoder &decoder = m_decoders.forCodepage(codepage);
         const QString text = decoder.isValid() ? QString(decoder(m_bytes)) : QString::fromLatin1(m_bytes);
         m_bytes.clear();
         for (QChar c : text)
             emitChar(c.unicode());
-    }
-
-    QStringDecoder &decoderFor(int codepage)
-    {
-        auto it = m_decoders.find(codepage);
-        if (it == m_decoders.end()) {
-            auto decoder = std::make_unique<QStringDecoder>(codecNameFor(codepage).constData(),
-                                                            QStringDecoder::Flag::Stateless);
-            if (!decoder->isValid())
-                decoder = std::make_unique<QStringDecoder>("windows-1252", QStringDecoder::Flag::Stateless);
-            it = m_decoders.emplace(codepage, std::move(decoder)).first;
-        }
-        return *it->second;
     }
 
     const QString &m_in;
@@ -593,10 +580,30 @@ private:
     int m_defaultFont = 0;
     int m_definingFont = 0;
     QHash<int, int> m_fontCodepages;
-    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+    detail::RtfDecoders m_decoders;
 };
 
 } // namespace
+
+namespace detail {
+
+RtfDecoders::RtfDecoders() = default;
+RtfDecoders::~RtfDecoders() = default;
+
+QStringDecoder &RtfDecoders::forCodepage(int codepage)
+{
+    const QByteArray name = codecNameFor(codepage);
+    auto it = m_decoders.find(name);
+    if (it == m_decoders.end()) {
+        auto decoder = std::make_unique<QStringDecoder>(name.constData(), QStringDecoder::Flag::Stateless);
+        if (!decoder->isValid() && codepage != 1252)
+            return forCodepage(1252); // where ICU lacks the set; the caller copes with an invalid one
+        it = m_decoders.emplace(name, std::move(decoder)).first;
+    }
+    return *it->second;
+}
+
+} // namespace detail
 
 QString plainTextToRtf(const QString &text)
 {

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <map>
+#include <memory>
+
+class QStringDecoder;
 
 namespace velmora {
 
@@ -23,5 +29,25 @@ bool looksLikeRtf(const QString &text);
 // Any input is accepted: nesting, control-word length and numbers are bounded, and the work is
 // linear in the length of the input.
 QString rtfToPlainText(const QString &rtf);
+
+namespace detail {
+
+// The decoders of \'hh bytes for one RTF reading, one per character set, built when first
+// needed. A document may name any number of code pages (\ansicpgN, \cpgN); those that no
+// character set stands for share the Windows-1252 decoder, so a reading never builds more
+// decoders than there are character sets.
+class RtfDecoders
+{
+public:
+    RtfDecoders();
+    ~RtfDecoders();
+    QStringDecoder &forCodepage(int codepage);
+    int built() const { return int(m_decoders.size()); }
+
+private:
+    std::map<QByteArray, std::unique_ptr<QStringDecoder>> m_decoders;
+};
+
+} // namespace detail
 
 } // namespace velmora

@@ -259,6 +259,21 @@ void TestHostileInputs::classAttributes_data()
     }
     QTest::newRow("3000 class attributes ending in m") << distinct;
     QTest::newRow("class values repeated as text and starting with the marker") << mixed;
+    // Side by side, each marker lands right after the one before; at two sizes, each name
+    // four letters. In the reverse order the neighbour before is replaced after, and stands as it
+    // was when its right-hand neighbour is replaced.
+    for (const int n : {2000, 4000}) {
+        QString adjacent;
+        QString reversed;
+        for (int i = 0; i < n; ++i) {
+            adjacent += QStringLiteral(" class=%1m").arg(nameFor(17576 + i));
+            reversed += QStringLiteral("<i class=%1m>").arg(nameFor(17576 + i));
+        }
+        for (int i = n - 1; i >= 0; --i)
+            reversed += QStringLiteral(" class=%1m").arg(nameFor(17576 + i));
+        QTest::addRow("%d class attributes side by side", n) << adjacent;
+        QTest::addRow("%d class attributes side by side, last named first", n) << reversed;
+    }
     QString comments;
     for (int i = 0; i < 2000; ++i)
         comments += QStringLiteral("<!-- %1 manimetatag --> %1 manimetata<b>").arg(nameFor(i));

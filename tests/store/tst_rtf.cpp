@@ -17,6 +17,7 @@ private slots:
     void plainTextIsKept();
     void hostileInput_data();
     void hostileInput();
+    void oneDecoderPerCharacterSet();
 };
 
 void TestRtf::roundTrip_data()
@@ -186,6 +187,30 @@ void TestRtf::hostileInput()
 {
     QFETCH(QString, rtf);
     QFETCH(QString, text);
+    QCOMPARE(rtfToPlainText(rtf), text);
+}
+
+void TestRtf::oneDecoderPerCharacterSet()
+{
+    // However many code pages a document names, a reading builds one decoder for each character
+    // set they stand for; code pages without one share Windows-1252's.
+    detail::RtfDecoders decoders;
+    for (int codepage = 0; codepage < 70000; codepage += 7)
+        decoders.forCodepage(codepage);
+    for (const int codepage : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 874, 932, 936, 949, 950, 437,
+                               850, 10000, 65001})
+        decoders.forCodepage(codepage);
+    QVERIFY2(decoders.built() <= 18, qPrintable(QString::number(decoders.built())));
+    QCOMPARE(&decoders.forCodepage(4242), &decoders.forCodepage(1252));
+
+    // A document that switches between thousands of them still decodes each byte rightly.
+    QString rtf = QStringLiteral("{\\rtf1 ");
+    QString text;
+    for (int i = 0; i < 3000; ++i) {
+        rtf += QStringLiteral("{\\ansicpg%1 \\'e9}").arg(i % 2 ? 1251 : 2000 + i);
+        text += i % 2 ? QStringLiteral("\u0439") : QStringLiteral("\u00e9");
+    }
+    rtf += u'}';
     QCOMPARE(rtfToPlainText(rtf), text);
 }
 
