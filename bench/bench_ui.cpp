@@ -1,21 +1,27 @@
-// Window figures: time from start to the main window's first paint, and the time to fill the
-// sentence list with 30,000 rows and draw them (top, then scrolled to the end).
+// Window figures: time from start to the main window's first paint, the time to fill the
+// sentence list with 30,000 rows and draw them (top, then scrolled to the end), and the memory
+// that opening costly project files takes in the window (target: ten times the file's size plus
+// 50 MB).
 //
 //     ./build/bench/bench_ui
 //
 // Runs on the offscreen platform unless a display is set. Targets: first paint under 1 s,
 // filling and drawing 30,000 rows under 2 s.
 
+#include "bench_memory.h"
+#include "bench_project_files.h"
 #include "main_window.h"
 #include "sentence_list_view.h"
 #include "widget_prompts.h"
 
+#include "store/project_commands.h"
 #include "workspace/sentence_commands.h"
 #include "workspace/sentence_list.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -97,6 +103,30 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
     view->viewport()->repaint();
     std::printf("select all 30000 rows and redraw: %lld ms\n", static_cast<long long>(clock.elapsed()));
+
+    std::printf("\n%-58s %8s %8s %10s %8s %8s\n", "opening a project file in the window", "MB file", "bound",
+                "MB opened", "ms", "result");
+    for (const velmora::bench::ProjectFileCase &c : velmora::bench::projectFileCases()) {
+        const QString path = home.filePath(QStringLiteral("cost.vlm"));
+        if (!velmora::bench::writeProjectFile(path, c.bytes()))
+            continue;
+        velmora::newProject(ws);
+        QCoreApplication::processEvents();
+        const double size = QFileInfo(path).size() / 1048576.0;
+        velmora::bench::resetPeak();
+        const double before = velmora::bench::residentMegabytes();
+        clock.restart();
+        const bool opened = velmora::LoadProjectFile(ws, path);
+        QCoreApplication::processEvents();
+        window.repaint();
+        QCoreApplication::processEvents();
+        const qint64 ms = clock.elapsed();
+        std::printf("%-58s %8.1f %8.1f %10.1f %8lld %8s\n", c.name, size, 10 * size + 50,
+                    velmora::bench::peakMegabytes() - before, static_cast<long long>(ms),
+                    opened ? "opened" : "refused");
+        std::fflush(stdout);
+    }
+    velmora::newProject(ws);
 
     window.sessionEnding();
     return 0;

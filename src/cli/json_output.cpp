@@ -37,24 +37,28 @@ QString jsonText(const QString &text)
 QString workspaceJson(const QString &keyword, const QStringList &subtopics, const QStringList &sentences,
                       const QStringList &urls, const std::optional<QString> &article)
 {
-    QString out = QStringLiteral("{\"keyword\": ") + jsonText(keyword) + QStringLiteral(", \"subtopics\": [");
-    for (qsizetype i = 0; i < subtopics.size(); ++i) {
-        if (i > 0)
-            out += QLatin1String(", ");
-        out += jsonText(subtopics.at(i));
-    }
-    out += QLatin1String("], \"sentences\": [");
-    for (qsizetype i = 0; i < sentences.size(); ++i) {
-        if (i > 0)
-            out += QLatin1String(", ");
-        out += QStringLiteral("{\"text\": ") + jsonText(sentences.at(i)) + QStringLiteral(", \"url\": ") +
-               jsonText(urls.value(i)) + QLatin1Char('}');
-    }
-    out += QLatin1Char(']');
-    if (article)
-        out += QStringLiteral(", \"article\": ") + jsonText(*article);
-    out += QLatin1String("}\n");
+    QString out;
+    writeWorkspaceJson([&out](const QString &piece) { out += piece; }, keyword, subtopics, sentences, urls,
+                       article);
     return out;
+}
+
+void writeWorkspaceJson(const std::function<void(const QString &)> &write, const QString &keyword,
+                        const QStringList &subtopics, const QStringList &sentences, const QStringList &urls,
+                        const std::optional<QString> &article)
+{
+    write(QStringLiteral("{\"keyword\": ") + jsonText(keyword) + QStringLiteral(", \"subtopics\": ["));
+    for (qsizetype i = 0; i < subtopics.size(); ++i)
+        write((i > 0 ? QStringLiteral(", ") : QString()) + jsonText(subtopics.at(i)));
+    write(QStringLiteral("], \"sentences\": ["));
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        write((i > 0 ? QStringLiteral(", ") : QString()) + QStringLiteral("{\"text\": ") + jsonText(sentences.at(i)) +
+              QStringLiteral(", \"url\": ") + jsonText(urls.value(i)) + QLatin1Char('}'));
+    }
+    write(QStringLiteral("]"));
+    if (article)
+        write(QStringLiteral(", \"article\": ") + jsonText(*article));
+    write(QStringLiteral("}\n"));
 }
 
 } // namespace velmora::cli

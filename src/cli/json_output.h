@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace velmora::cli {
@@ -16,5 +17,9 @@ QString jsonText(const QString &text);
 // "article" last when one is given. A sentence without an address has the url "".
 QString workspaceJson(const QString &keyword, const QStringList &subtopics, const QStringList &sentences,
                       const QStringList &urls, const std::optional<QString> &article = std::nullopt);
+// The same handed to `write` piece by piece, so that a large workspace is never held twice.
+void writeWorkspaceJson(const std::function<void(const QString &)> &write, const QString &keyword,
+                        const QStringList &subtopics, const QStringList &sentences, const QStringList &urls,
+                        const std::optional<QString> &article = std::nullopt);
 
 } // namespace velmora::cli

@@ -11,12 +11,17 @@
 #include "workspace/workspace.h"
 
 #include <QDir>
+#include <QLocale>
+
+#include <utility>
 
 namespace velmora {
 
 namespace {
 
 constexpr char16_t kSentenceSeparator = 0x00B6; // "¶"
+// Stands for a comma of the keyword in the Keywords text, where a comma would end it.
+constexpr char16_t kKeywordCommaStandIn = 0x201A; // "‚"
 
 QString element(const char *name, const QString &text)
 {
@@ -52,7 +57,12 @@ QByteArray projectFileBytes(const QStringList &subtopics, const QString &keyword
         keywords += QLatin1Char(',');
     }
     keywords += QLatin1String("__");
-    keywords += keyword;
+    // The Keywords text cannot hold a comma in the keyword: readers split it there. Such a
+    // keyword is written whole in an element of its own, which this reader prefers and older
+    // ones pass over; in Keywords a look-alike stands for the comma, so that an older reader
+    // still shows the keyword instead of cutting it into subtopics.
+    const bool keywordHasComma = keyword.contains(QLatin1Char(','));
+    keywords += keywordHasComma ? QString(keyword).replace(QLatin1Char(','), QChar(kKeywordCommaStandIn)) : keyword;
 
     QString sentenceText;
     for (const QString &sentence : sentences) {
@@ -71,6 +81,8 @@ QByteArray projectFileBytes(const QStringList &subtopics, const QString &keyword
     xml += element("Article", plainTextToRtf(article));
     xml += element("Sentences", sentenceText);
     xml += element("URL", urlText);
+    if (keywordHasComma)
+        xml += element("SearchKeyword", keyword);
     xml += QLatin1String("</VLM>\r\n");
     return xml.toUtf8();
 }
@@ -103,7 +115,8 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
 {
     enum Field { Keywords, Article, Sentences, Url, FieldCount };
     static const QList<QLatin1String> names = {QLatin1String("Keywords"), QLatin1String("Article"),
-                                               QLatin1String("Sentences"), QLatin1String("URL")};
+                                               QLatin1String("Sentences"), QLatin1String("URL"),
+                                               QLatin1String("SearchKeyword")};
 
     const QString problem = xmlInputProblem(bytes);
     if (!problem.isEmpty()) {
@@ -111,7 +124,7 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
             *errorMessage = problem;
         return false;
     }
-    const std::optional<QList<std::optional<QString>>> read = readRootChildTexts(bytes, names, errorMessage);
+    std::optional<QList<std::optional<QString>>> read = readRootChildTexts(bytes, names, errorMessage);
     if (!read)
         return false;
     QString texts[FieldCount];
@@ -121,23 +134,52 @@ bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorM
                 *errorMessage = QStringLiteral("the element %1 is missing").arg(names[f]);
             return false;
         }
-        texts[f] = *read->at(f);
+        texts[f] = std::move(*(*read)[f]);
+    }
+    // Each entry costs far more memory than its few characters: a file of millions of tiny
+    // entries is refused before they are made.
+    const struct
+    {
+        Field field;
+        QChar separator;
+        const char *what;
+    } lists[] = {{Keywords, QLatin1Char(','), "subtopics"},
+                 {Sentences, QChar(kSentenceSeparator), "sentences"},
+                 {Url, QChar(kSentenceSeparator), "addresses"}};
+    for (const auto &list : lists) {
+        if (texts[list.field].count(list.separator) > kMaxProjectEntries) {
+            if (errorMessage)
+                *errorMessage = QStringLiteral("it holds more than %1 %2")
+                                    .arg(QLocale(QLocale::English).toString(kMaxProjectEntries), QLatin1String(list.what));
+            return false;
+        }
     }
 
     ProjectData data;
-    data.subtopics = splitAndTrim(texts[Keywords], QLatin1Char(','));
+    data.subtopics = splitAndTrim(std::exchange(texts[Keywords], QString()), QLatin1Char(','));
     if (!data.subtopics.isEmpty() && data.subtopics.constLast().contains(QLatin1String("__"))) {
         data.keyword = data.subtopics.takeLast().mid(2);
         data.hasKeyword = true;
     }
-    data.sentences = splitAndTrim(texts[Sentences], QChar(kSentenceSeparator));
+    // A keyword with a comma, as typed (see projectFileBytes).
+    if (const std::optional<QString> &searchKeyword = read->at(FieldCount)) {
+        data.keyword = *searchKeyword;
+        data.hasKeyword = true;
+    }
+    data.sentences = splitAndTrim(std::exchange(texts[Sentences], QString()), QChar(kSentenceSeparator));
     if (!data.sentences.isEmpty())
         data.sentences.removeLast(); // the empty piece after the last separator
-    data.urls = splitAndTrim(texts[Url], QChar(kSentenceSeparator));
+    data.urls = splitAndTrim(std::exchange(texts[Url], QString()), QChar(kSentenceSeparator));
     if (!data.urls.isEmpty())
         data.urls.removeLast();
-    data.articleRtf = texts[Article];
+    data.articleRtf = std::move(texts[Article]);
     data.article = rtfToPlainText(data.articleRtf);
+    if (data.article.count(QLatin1Char('\n')) >= kMaxArticleLines) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("its article holds more than %1 lines")
+                                .arg(QLocale(QLocale::English).toString(kMaxArticleLines));
+        return false;
+    }
     if (out)
         *out = std::move(data);
     return true;
@@ -160,8 +202,7 @@ bool readProjectFile(const QString &path, ProjectData *out, QString *errorMessag
 
 void applyProjectData(Workspace &ws, const ProjectData &data)
 {
-    for (const QString &subtopic : data.subtopics)
-        ws.subtopics.append(subtopic);
+    ws.subtopics.append(data.subtopics);
     if (data.hasKeyword)
         ws.setKeyword(data.keyword);
 

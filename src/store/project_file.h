@@ -25,7 +25,9 @@ struct ProjectData
 
 // The bytes of a project file: the declaration <?xml version="1.0"?>, the root VLM and its
 // elements Keywords, Article, Sentences and URL, UTF-8. `article` is the preview's plain text;
-// it is stored as RTF.
+// it is stored as RTF. A keyword holding a comma, which the Keywords text cannot carry, is
+// written whole in a fifth element, SearchKeyword, and in Keywords with U+201A for each comma,
+// so that readers of the four elements show it nearly as typed.
 QByteArray projectFileBytes(const QStringList &subtopics, const QString &keyword,
                             const QStringList &sentences, const QStringList &urls, const QString &article);
 
@@ -39,11 +41,19 @@ bool SaveProjectFile(const Workspace &ws, const QString &path, QString *errorMes
 
 // Project files larger than this are refused unread.
 inline constexpr qint64 kMaxProjectFileBytes = qint64(64) << 20;
+// A project file may hold at most this many subtopics, and as many sentences and addresses: more
+// than three times what a research run keeps, few enough that opening the file stays within ten
+// times its size plus 50 MB whatever its entries hold.
+inline constexpr qsizetype kMaxProjectEntries = 100000;
+// And an article of at most this many lines: each costs the article preview about half a
+// kilobyte.
+inline constexpr qsizetype kMaxArticleLines = 50000;
 
 // Parses the bytes of a project file. Fails (false, with a reason for the user) on anything
-// that is not well-formed XML, has no root element, or lacks one of the four elements, and on a
-// document type declaration or an element with many attributes (see xmlInputProblem): entities
-// are never expanded.
+// that is not well-formed XML, has no root element, or lacks one of the four elements, on a
+// document type declaration or an element with many attributes (see xmlInputProblem), and on
+// more than kMaxProjectEntries entries in a list or kMaxArticleLines lines in the article:
+// entities are never expanded.
 bool parseProjectFile(const QByteArray &bytes, ProjectData *out, QString *errorMessage = nullptr);
 // Reads and parses the file at `path`, refusing one larger than kMaxProjectFileBytes before
 // reading it; the message names the file.

@@ -20,6 +20,20 @@ void SubtopicList::append(const QString &text)
     insert(m_entries.size(), text);
 }
 
+void SubtopicList::append(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return;
+    const bool wasEmpty = m_entries.isEmpty();
+    beginInsertRows(QModelIndex(), int(m_entries.size()), int(m_entries.size() + texts.size() - 1));
+    m_entries.reserve(m_entries.size() + texts.size());
+    for (const QString &text : texts)
+        m_entries.append(Entry{text, false});
+    endInsertRows();
+    if (wasEmpty)
+        setSelected(0);
+}
+
 void SubtopicList::insert(int index, const QString &text)
 {
     index = qBound(0, index, int(m_entries.size()));

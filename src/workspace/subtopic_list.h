@@ -31,6 +31,8 @@ public:
     bool isUsed(int index) const { return m_entries.at(index).used; }
 
     void append(const QString &text);
+    // Appends the texts as entries in one step (one insertion for the views, however many).
+    void append(const QStringList &texts);
     void insert(int index, const QString &text);
     void removeAt(int index);
     // Removes the entries at the given positions (any order, duplicates ignored) in one pass;

@@ -21,6 +21,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace velmora;
 using velmora::test::writeAll;
 
@@ -75,6 +82,8 @@ private slots:
     void projectFileRefused_data();
     void projectFileRefused();
     void oversizedFiles();
+    void filesThatAreNotRegular_data();
+    void filesThatAreNotRegular();
     void cliRefusesEndlessAndHugeInput_data();
     void cliRefusesEndlessAndHugeInput();
 };
@@ -441,6 +450,25 @@ void TestHostileInputs::projectFileRefused_data()
         << "document type declaration";
     QTest::newRow("undefined entity")
         << QByteArray("<VLM><Keywords>a&xxe;,__k</Keywords>" + kProjectTail) << "xxe";
+
+    // Tiny entries, each costing far more memory than its bytes, one past the limit (a file of
+    // 100,000 such entries opens; see the project file tests).
+    const QByteArray pilcrow = "\xc2\xb6";
+    const QByteArray head = "<?xml version=\"1.0\"?><VLM>";
+    QTest::newRow("100,001 subtopics")
+        << head + "<Keywords>" + QByteArray("a,").repeated(100001) + "__k</Keywords>" + kProjectTail
+        << "more than 100,000 subtopics";
+    QTest::newRow("100,001 sentences")
+        << head + "<Keywords>__k</Keywords><Article/><Sentences>" + ("a" + pilcrow).repeated(100001) +
+               "</Sentences><URL/></VLM>"
+        << "more than 100,000 sentences";
+    QTest::newRow("100,001 empty addresses")
+        << head + "<Keywords>__k</Keywords><Article/><Sentences/><URL>" + pilcrow.repeated(100001) + "</URL></VLM>"
+        << "more than 100,000 addresses";
+    QTest::newRow("an article of 50,001 lines")
+        << head + "<Keywords>__k</Keywords><Article>{\\rtf1 " + QByteArray("\\par ").repeated(50001) +
+               "}</Article><Sentences/><URL/></VLM>"
+        << "more than 50,000 lines";
 }
 
 void TestHostileInputs::projectFileRefused()
@@ -495,15 +523,79 @@ void TestHostileInputs::oversizedFiles()
     QVERIFY2(problem.contains(QLatin1String("attributes")), qPrintable(problem));
 }
 
+void TestHostileInputs::filesThatAreNotRegular_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a pipe with no writer") << "pipe" << "it is a pipe, not a regular file";
+    QTest::newRow("a folder") << "folder" << "it is a folder";
+    QTest::newRow("a link to a device") << "device" << "it is a device, not a regular file";
+}
+
+void TestHostileInputs::filesThatAreNotRegular()
+{
+    // Settings.xml and project files that are not regular files are refused with one line,
+    // without waiting: opening a pipe that no one writes to would wait for ever.
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString settings = settingsFilePath(dir.path());
+    const QString project = dir.filePath(QStringLiteral("project.vlm"));
+    for (const QString &path : {settings, project}) {
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == u"pipe")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+    // Were the open to wait, a writer opened here after a while lets it go on, and the test
+    // fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done && kind == u"pipe") {
+            for (const QString &path : {settings, project}) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    OptionsMenu menu;
+    QString problem;
+    LoadSettings(menu, dir.path(), &problem);
+    ProjectData data;
+    QString error;
+    const bool opened = readProjectFile(project, &data, &error);
+    const qint64 took = timer.elapsed();
+    done = true;
+    unblock.join();
+    QVERIFY2(took < 4000, "reading waited on the file");
+    QVERIFY(!menu.anyLanguageChecked());
+    QVERIFY2(problem.contains(reason) && !problem.contains(u'\n'), qPrintable(problem));
+    QVERIFY(!opened);
+    QVERIFY2(error.contains(reason) && error.contains(QLatin1String("project.vlm")), qPrintable(error));
+}
+
 // ---- velmora-cli ------------------------------------------------------------------------------
 
 void TestHostileInputs::cliRefusesEndlessAndHugeInput_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<qint64>("sparseBytes"); // > 0: a sparse file of this size stands for the last argument
+    // > 0: a sparse file of this size stands for the last argument; -1: a pipe with no writer
+    QTest::addColumn<qint64>("sparseBytes");
     QTest::addColumn<QString>("message");
     QTest::newRow("digest of an endless device")
-        << QStringList{"digest", "/dev/zero"} << qint64(0) << "larger than 16 MB";
+        << QStringList{"digest", "/dev/zero"} << qint64(0) << "it is a device, not a regular file";
+    QTest::newRow("digest of a pipe") << QStringList{"digest", "pipe"} << qint64(-1) << "it is a pipe";
+    QTest::newRow("show of a pipe") << QStringList{"show", "pipe"} << qint64(-1) << "it is a pipe";
+    QTest::newRow("show of a folder") << QStringList{"show", "."} << qint64(0) << "it is a folder";
+    QTest::newRow("show of a device") << QStringList{"show", "/dev/null"} << qint64(0) << "it is a device";
     QTest::newRow("digest of a 50 MB page")
         << QStringList{"digest", "page.html"} << (qint64(50) << 20) << "larger than 16 MB";
     QTest::newRow("show of a 3 GB project")
@@ -522,10 +614,14 @@ void TestHostileInputs::cliRefusesEndlessAndHugeInput()
     if (sparseBytes > 0) {
         args.last() = dir.filePath(args.last());
         QVERIFY(makeSparse(args.last(), sparseBytes, "<html><body>"));
+    } else if (sparseBytes < 0) {
+        args.last() = dir.filePath(args.last());
+        QCOMPARE(::mkfifo(QFile::encodeName(args.last()).constData(), 0600), 0);
     }
     QProcess process;
     process.start(cli, args);
-    QVERIFY(process.waitForFinished(60000));
+    // A program waiting on the pipe for a writer never ends by itself.
+    QVERIFY2(process.waitForFinished(sparseBytes < 0 ? 10000 : 60000), "velmora-cli waits on its input");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     const QByteArray err = process.readAllStandardError();

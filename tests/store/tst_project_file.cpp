@@ -69,6 +69,19 @@ void TestProjectFile::writesTheFileFormat()
                 "http://a/?x=1&amp;y=2\xc2\xb6http://b/\xc2\xb6");
     QCOMPARE(bytes, expected);
 
+    // A keyword with a comma: whole in an element of its own, and a look-alike of the comma in
+    // Keywords, so that a reader of the four elements alone shows the keyword, not subtopics.
+    const QByteArray comma = projectFileBytes({QStringLiteral("s1")}, QStringLiteral("green tea, sencha"), {}, {},
+                                              QString());
+    QVERIFY2(comma.contains("<Keywords>s1,__green tea\xe2\x80\x9a sencha</Keywords>"), comma.constData());
+    QVERIFY2(comma.endsWith("<URL></URL><SearchKeyword>green tea, sencha</SearchKeyword></VLM>\r\n"),
+             comma.constData());
+    ProjectData fourElements;
+    QVERIFY(parseProjectFile(QByteArray(comma).replace("<SearchKeyword>green tea, sencha</SearchKeyword>", ""),
+                             &fourElements));
+    QCOMPARE(fourElements.subtopics, QStringList{"s1"});
+    QCOMPARE(fourElements.keyword, QStringLiteral("green tea\u201A sencha"));
+
     // An empty workspace: "__" and two empty elements.
     const QByteArray empty = projectFileBytes({}, QString(), {}, {}, QString());
     QVERIFY(empty.startsWith("<?xml version=\"1.0\"?>\r\n<VLM><Keywords>__</Keywords><Article>{\\rtf1"));
@@ -100,9 +113,9 @@ void TestProjectFile::roundTrip_data()
     QTest::newRow("subtopic with comma")
         << QStringList{"salt, pepper"} << "kw" << QStringList() << QStringList() << QString()
         << QStringList{"salt", "pepper"} << "kw" << QStringList() << QStringList();
-    QTest::newRow("keyword with comma")
-        << QStringList{"s1"} << "a,b" << QStringList() << QStringList() << QString()
-        << QStringList{"s1", "__a", "b"} << QString() << QStringList() << QStringList();
+    QTest::newRow("keyword with commas, as typed")
+        << QStringList{"s1"} << "  green tea, sencha,, " << QStringList() << QStringList() << QString()
+        << QStringList{"s1"} << "  green tea, sencha,, " << QStringList() << QStringList();
     QTest::newRow("sentence with pilcrow")
         << QStringList() << "kw"
         << QStringList{QStringLiteral("one ") + kPilcrow + QStringLiteral(" two"), "three"}

@@ -298,6 +298,19 @@ void TestSubtopicList::selectionFollowsItsEntry()
     ws.subtopics.clear();
     ws.subtopics.selectFirst();
     QCOMPARE(ws.subtopics.selected(), -1);
+
+    // Many entries appended at once (as opening a project does) reach the views as one
+    // insertion, and select as appending them one by one would.
+    QSignalSpy inserted(&ws.subtopics, &QAbstractItemModel::rowsInserted);
+    ws.subtopics.append(QStringList{"x", "y", "z"});
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(ws.subtopics.texts(), (QStringList{"x", "y", "z"}));
+    QCOMPARE(ws.subtopics.selected(), 0);
+    ws.subtopics.setSelected(2);
+    ws.subtopics.append(QStringList{"w"});
+    QCOMPARE(ws.subtopics.selected(), 2);
+    ws.subtopics.append(QStringList());
+    QCOMPARE(inserted.count(), 2);
 }
 
 void TestSubtopicList::newSearch_data()
