@@ -36,7 +36,7 @@ class HeldBackend : public SearchBackend
 {
 public:
     QString name() const override { return QStringLiteral("held"); }
-    SearchAnswer search(const QString &, int, const QString &) override
+    SearchAnswer search(const QString &, int, const QString &, const velmora::StopFlag *) override
     {
         std::unique_lock lock(m_mutex);
         ++m_waiting;
