@@ -30,7 +30,7 @@ QString ServiceSettings::defaultIniPath()
 ServiceSettings ServiceSettings::load(const QString &iniPath)
 {
     ServiceSettings s = defaults();
-    const QString path = iniPath.isEmpty() ? defaultIniPath() : iniPath;
+    const QString path = servicesIniPath(iniPath);
     if (!QFileInfo(path).isFile())
         return s;
     QSettings ini(path, QSettings::IniFormat);
@@ -62,6 +62,43 @@ ServiceSettings ServiceSettings::forGateway(const QUrl &base)
     s.primaryEndpoint = root + QStringLiteral("/ysearch/web/v1/");
     s.fallbackEndpoint = root + QStringLiteral("/xml.aspx");
     return s;
+}
+
+QString servicesIniPath(const QString &iniPath)
+{
+    return iniPath.isEmpty() ? ServiceSettings::defaultIniPath() : iniPath;
+}
+
+QString servicesIniText(const QSettings &ini, const QString &key)
+{
+    const QVariant value = ini.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+QString servicesIniText(const QString &iniPath, const QString &key)
+{
+    const QString path = servicesIniPath(iniPath);
+    if (!QFileInfo(path).isFile())
+        return {};
+    const QSettings ini(path, QSettings::IniFormat);
+    return servicesIniText(ini, key);
+}
+
+bool writeServicesIni(const QString &iniPath, const QList<QPair<QString, QVariant>> &values, QString *error)
+{
+    const QString path = servicesIniPath(iniPath);
+    QSettings ini(path, QSettings::IniFormat);
+    for (const auto &[key, value] : values)
+        ini.setValue(key, value);
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace velmora

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
+
+class QSettings;
 #include <QUrl>
 
 namespace velmora {
@@ -43,5 +48,19 @@ struct ServiceSettings
     // as a prefix.
     static ServiceSettings forGateway(const QUrl &base);
 };
+
+// services.ini also keeps switches of other parts ([Search], [Research], [Publish]). An empty
+// iniPath stands for ServiceSettings::defaultIniPath().
+QString servicesIniPath(const QString &iniPath);
+
+// The text of key ("Group/Name") as written: QSettings reads a value with a comma as a list,
+// which is joined again. Null when the file or the key is missing.
+QString servicesIniText(const QSettings &ini, const QString &key);
+QString servicesIniText(const QString &iniPath, const QString &key);
+
+// Sets each key ("Group/Name") to its value, leaving the rest of the file as it is. False with
+// "cannot write PATH" when the file cannot be written.
+bool writeServicesIni(const QString &iniPath, const QList<QPair<QString, QVariant>> &values,
+                      QString *error = nullptr);
 
 } // namespace velmora

@@ -4,10 +4,8 @@
 #include "text/string_rules.h"
 #include "workspace/workspace.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>
@@ -220,26 +218,13 @@ QString publishedArticle(const Workspace &ws)
 
 bool loadPublishWithSources(const QString &iniPath)
 {
-    const QString path = iniPath.isEmpty() ? ServiceSettings::defaultIniPath() : iniPath;
-    if (!QFileInfo(path).isFile())
-        return true;
-    const QSettings ini(path, QSettings::IniFormat);
-    const QString value = ini.value(QStringLiteral("Publish/Sources")).toString().trimmed().toLower();
+    const QString value = servicesIniText(iniPath, QStringLiteral("Publish/Sources")).trimmed().toLower();
     return !(value == u"false" || value == u"0");
 }
 
 bool savePublishWithSources(bool on, const QString &iniPath, QString *error)
 {
-    const QString path = iniPath.isEmpty() ? ServiceSettings::defaultIniPath() : iniPath;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Publish/Sources"), on);
-    ini.sync();
-    if (ini.status() != QSettings::NoError) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
-        return false;
-    }
-    return true;
+    return writeServicesIni(iniPath, {{QStringLiteral("Publish/Sources"), on}}, error);
 }
 
 } // namespace velmora
