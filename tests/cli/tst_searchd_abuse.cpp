@@ -121,6 +121,14 @@ public:
             return false;
         m_port = probe.serverPort();
         probe.close();
+        // In a sanitizer build freed memory waits in a quarantine of 256 MB, which the peak
+        // would count; a small one leaves the peak to the program's own use.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("quarantine_size_mb=1:thread_local_quarantine_size_kb=64") +
+                       (asan.isEmpty() ? QString() : u':' + asan));
+        m_process.setProcessEnvironment(env);
         m_process.start(kProgram, {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--corpus"),
                                    kCorpus});
         if (!m_process.waitForStarted(10000))
