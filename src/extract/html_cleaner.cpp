@@ -10,8 +10,14 @@ namespace velmora {
 
 namespace {
 
+using detail::classAttributeMatches;
 using detail::collectMatches;
+using detail::elementMatches;
 using detail::endOfLast;
+using detail::InnerOpener;
+using detail::innerTagOpeners;
+using detail::replaceDelimitedMatches;
+using detail::TextMatch;
 using detail::nbspRunMatches;
 using detail::replaceMatchTexts;
 using detail::replaceTagTexts;
@@ -37,20 +43,55 @@ QString withSpaceClass(const char *pattern)
 
 QString ExtractBodyHTML(const QString &html)
 {
-    const qsizetype open = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    const qsizetype open = indexOfFolded(html, u"<body");
     if (open < 0)
         return QString();
     const qsizetype close = html.indexOf(u'>', open + 5);
     if (close < 0)
         return QString();
     const qsizetype start = close + 1;
-    qsizetype end = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+    qsizetype end = lastIndexOfFolded(html, u"</body>");
     if (end < 0)
         end = 0;
     if (end - start < 1)
         end = html.size();
     return trimBlanks(html.mid(start, end - start));
 }
+
+namespace {
+
+const QRegularExpression &classAttributePattern()
+{
+    static const QRegularExpression classAttr = makePattern(withSpaceClass("\\s?class=\\w+"));
+    return classAttr;
+}
+
+const QRegularExpression &lineBreakPattern()
+{
+    static const QRegularExpression lineBreaks = makePattern(QStringLiteral("(\\n\\r){2,}"));
+    return lineBreaks;
+}
+
+// The steps after the element patterns, on text the engine accepts or (classes) on any text.
+QString replaceAttributesAndTags(QString current, bool valid)
+{
+    current = replaceMatchTexts(current,
+                                valid ? classAttributeMatches(current) : collectMatches(classAttributePattern(), current),
+                                kMarker);
+    current = replaceMatchTexts(current, styleAttributeMatches(current), kMarker);
+    const QList<TextMatch> tags = tagStretches(current);
+    QString replaced;
+    if (replaceDelimitedMatches(current, tags, innerTagOpeners(current, tags), 2, kMarker, &replaced))
+        current = replaced;
+    else
+        current = replaceTagTexts(current, tags, kMarker);
+    current = replaceMatchTexts(current, nbspRunMatches(current), kMarker);
+    current = replaceMatchTexts(current, vmlAttributeMatches(current), kMarker);
+    current = replaceMatchTexts(current, collectMatches(lineBreakPattern(), current), kMarker);
+    return current;
+}
+
+} // namespace
 
 QString ReplaceHTMLTags(const QString &text)
 {
@@ -59,29 +100,46 @@ QString ReplaceHTMLTags(const QString &text)
     static const QRegularExpression script = makePattern(QStringLiteral("<script[\\s\\S]+?</script>"));
     static const QRegularExpression noscript = makePattern(QStringLiteral("<noscript>[\\s\\S]+?</noscript>"));
     static const QRegularExpression style = makePattern(QStringLiteral("<style[\\s\\S]+?</style>"));
-    static const QRegularExpression classAttr = makePattern(withSpaceClass("\\s?class=\\w+"));
-    static const QRegularExpression lineBreaks = makePattern(QStringLiteral("(\\n\\r){2,}"));
-
-    QString current = text;
-    // Elements with a lazy body: a match cannot end past the last closing text, so the search
-    // stops there (starts after it would each scan to the end of the text and fail).
-    const std::pair<const QRegularExpression *, QStringView> elements[] = {
-        {&comment, u"-->"},          {&title, u"</title>"}, {&script, u"</script>"},
-        {&noscript, u"</noscript>"}, {&style, u"</style>"},
+    struct Element
+    {
+        const QRegularExpression *re;
+        QStringView opener;
+        QStringView closer;
     };
-    for (const auto &[re, closer] : elements) {
-        const qsizetype end = endOfLast(current, closer);
+    const Element elements[] = {
+        {&comment, u"<!--", u"-->"},
+        {&title, u"<title>", u"</title>"},
+        {&script, u"<script", u"</script>"},
+        {&noscript, u"<noscript>", u"</noscript>"},
+        {&style, u"<style", u"</style>"},
+    };
+    QString current = text;
+    // The engine refuses text that is not valid UTF-16 (PatternFailure); replacements keep
+    // surrogate pairs whole, so one look serves every pattern. Valid text is matched by hand.
+    const bool valid = isValidUtf16(current);
+    for (const Element &element : elements) {
+        if (valid) {
+            // One pass where every occurrence of a match's text is a match; otherwise match by
+            // match.
+            QList<TextMatch> matches;
+            std::vector<InnerOpener> inner;
+            elementMatches(current, element.opener, element.closer, &matches, &inner);
+            QString replaced;
+            if (replaceDelimitedMatches(current, matches, inner, element.opener.size() + 1 + element.closer.size(),
+                                        kMarker, &replaced))
+                current = replaced;
+            else
+                current = replaceMatchTexts(current, matches, kMarker);
+            continue;
+        }
+        // A lazy element pattern cannot match past the last closing text, so the search stops
+        // there (starts after it would each scan to the end of the text and fail).
+        const qsizetype end = endOfLast(current, element.closer);
         if (end < 0)
             continue;
-        current = replaceMatchTexts(current, collectMatches(*re, current, end), kMarker);
+        current = replaceMatchTexts(current, collectMatches(*element.re, current, end), kMarker);
     }
-    current = replaceMatchTexts(current, collectMatches(classAttr, current), kMarker);
-    current = replaceMatchTexts(current, styleAttributeMatches(current), kMarker);
-    current = replaceTagTexts(current, tagStretches(current), kMarker);
-    current = replaceMatchTexts(current, nbspRunMatches(current), kMarker);
-    current = replaceMatchTexts(current, vmlAttributeMatches(current), kMarker);
-    current = replaceMatchTexts(current, collectMatches(lineBreaks, current), kMarker);
-    return current;
+    return replaceAttributesAndTags(current, valid);
 }
 
 namespace {

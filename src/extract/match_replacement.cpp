@@ -588,4 +588,70 @@ QString replaceTagTexts(const QString &text, const QList<TextMatch> &matches, co
     return replaceFast(text, matches, with, true);
 }
 
+bool replaceDelimitedMatches(const QString &text, const QList<TextMatch> &matches,
+                             const std::vector<InnerOpener> &inner, qsizetype reach, const QString &with,
+                             QString *out)
+{
+    if (!inner.empty()) {
+        const QStringView v(text);
+        auto folded = [&](qsizetype start, qsizetype length) { return v.mid(start, length).toString().toCaseFolded(); };
+        qsizetype work = 0;
+        const qsizetype budget = 4 * v.size() + 65536;
+        std::unordered_set<qsizetype> matchLengths;
+        for (const TextMatch &m : matches)
+            matchLengths.insert(m.length);
+        // An opener well inside its match: the stretch from it to its match's end stays as it is
+        // while the match stands, and is an occurrence exactly when it is a match's text. Only
+        // stretches as long as some match are compared.
+        std::unordered_set<QString> stretches;
+        std::unordered_set<qsizetype> stretchLengths;
+        // An opener near its match's end: what it could start runs past the match into text that
+        // replacements change, but always begins with the rest of the match.
+        std::unordered_set<QString> tails;
+        std::unordered_set<qsizetype> tailLengths;
+        for (const InnerOpener &o : inner) {
+            const TextMatch &m = matches.at(o.match);
+            const qsizetype length = m.start + m.length - o.at;
+            if (length < reach) {
+                tails.insert(folded(o.at, length));
+                tailLengths.insert(length);
+                continue;
+            }
+            if (!matchLengths.count(length))
+                continue;
+            work += length;
+            if (work > budget)
+                return false;
+            stretches.insert(folded(o.at, length));
+            stretchLengths.insert(length);
+        }
+        for (const TextMatch &m : matches) {
+            if (stretchLengths.count(m.length)) {
+                work += m.length;
+                if (work > budget)
+                    return false;
+                if (stretches.count(folded(m.start, m.length)))
+                    return false;
+            }
+            for (const qsizetype l : tailLengths) {
+                if (l > m.length)
+                    continue;
+                work += l;
+                if (work > budget)
+                    return false;
+                if (tails.count(folded(m.start, l)))
+                    return false;
+            }
+        }
+    }
+    if (matches.isEmpty()) {
+        *out = text;
+        return true;
+    }
+    *out = replaceStretches(
+        text, matches, with, [](const TextMatch &m) { return m.start; },
+        [](const TextMatch &m) { return m.start + m.length; });
+    return true;
+}
+
 } // namespace velmora::detail

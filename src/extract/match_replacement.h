@@ -16,4 +16,18 @@ QString replaceMatchTexts(const QString &text, const QList<TextMatch> &matches, 
 // the one pass also serves texts that hold the replacement.
 QString replaceTagTexts(const QString &text, const QList<TextMatch> &matches, const QString &with);
 
+// The same for the matches of a delimited pattern, where an occurrence of a match's text is fixed
+// by its opening mark: it runs to the first closing mark that follows the opener and at least
+// the shortest body (the element patterns, and tags: "<", nothing, ">"). Occurrences other than
+// the matches can then start only at the openers inside matches (`inner`). When no such opener
+// starts a match's text, nor can come to once replacements change what follows its match (an
+// opener so near its match's end that the stretch to the end is shorter than `reach`, the
+// opener, the shortest body and the closer together), every occurrence is a match and stays one,
+// and the replacement never forms another: the matches are replaced in one pass into *out. False
+// otherwise, or when the check would take more than a few passes over the text; *out is then
+// untouched. The replacement must hold none of the marks.
+bool replaceDelimitedMatches(const QString &text, const QList<TextMatch> &matches,
+                             const std::vector<InnerOpener> &inner, qsizetype reach, const QString &with,
+                             QString *out);
+
 } // namespace velmora::detail

@@ -30,9 +30,9 @@ constexpr qsizetype kMaxSentenceEnd = 499;
 
 // Reads from just past `at` + the pattern (skipping one more character) up to the next double
 // quotation mark, or to the end of the text.
-QString attributeValueAfter(const QString &page, QLatin1String pattern)
+QString attributeValueAfter(const QString &page, QStringView pattern)
 {
-    const qsizetype at = page.indexOf(pattern, 0, Qt::CaseInsensitive);
+    const qsizetype at = indexOfFolded(page, pattern);
     if (at < 0)
         return QString();
     const qsizetype from = at + pattern.size() + 1;
@@ -353,14 +353,14 @@ QString digestOfPage(const QString &page, TextRules rules)
 {
     // The title, as the first sentence.
     QString prefix;
-    const qsizetype titleStart = page.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive);
-    const qsizetype titleEnd = page.indexOf(QLatin1String("</title>"), 0, Qt::CaseInsensitive);
+    const qsizetype titleStart = indexOfFolded(page, u"<title>");
+    const qsizetype titleEnd = indexOfFolded(page, u"</title>");
     if (titleStart >= 0 && titleEnd >= 0 && titleEnd > titleStart + 7)
         prefix = trimBlanks(page.mid(titleStart + 7, titleEnd - titleStart - 7)) + QLatin1String(". ");
 
     // The meta keywords (kept apart) and the description (a sentence after the title).
-    const QString keywords = attributeValueAfter(page, QLatin1String("Keywords\" content="));
-    prefix += attributeValueAfter(page, QLatin1String("Description\" content="));
+    const QString keywords = attributeValueAfter(page, u"keywords\" content=");
+    prefix += attributeValueAfter(page, u"description\" content=");
 
     // The body after them, its mark-up replaced by markers and its entities by characters.
     QString text = prefix + QLatin1String(". ") + ExtractBodyHTML(page);

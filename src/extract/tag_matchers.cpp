@@ -62,6 +62,38 @@ QList<TextMatch> collectMatches(const QRegularExpression &re, const QString &tex
     return out;
 }
 
+void elementMatches(const QString &text, QStringView opener, QStringView closer, QList<TextMatch> *matches,
+                    std::vector<InnerOpener> *inner)
+{
+    const QStringView v(text);
+    qsizetype open = indexOfFolded(v, opener);
+    while (open >= 0) {
+        // The body holds at least one character and the first closer after it ends the match. An
+        // opener without a closer after it ends the search: no later opener has one either.
+        const qsizetype close = indexOfFolded(v, closer, open + opener.size() + 1);
+        if (close < 0)
+            return;
+        const qsizetype matchEnd = close + closer.size();
+        const qsizetype match = matches->size();
+        matches->append({open, matchEnd - open});
+        open = indexOfFolded(v, opener, open + 1);
+        for (; open >= 0 && open < matchEnd; open = indexOfFolded(v, opener, open + 1))
+            inner->push_back({open, match});
+    }
+}
+
+std::vector<InnerOpener> innerTagOpeners(const QString &text, const QList<TextMatch> &tags)
+{
+    std::vector<InnerOpener> inner;
+    const QStringView v(text);
+    for (qsizetype k = 0; k < tags.size(); ++k) {
+        const qsizetype end = tags[k].start + tags[k].length;
+        for (qsizetype at = v.indexOf(u'<', tags[k].start + 1); at >= 0 && at < end; at = v.indexOf(u'<', at + 1))
+            inner.push_back({at, k});
+    }
+    return inner;
+}
+
 // The tag pattern with its long list of alternatives matches exactly these stretches, because one
 // alternative matches the empty text and none of them consumes a ">".
 QList<TextMatch> tagStretches(const QString &text)
@@ -147,6 +179,31 @@ qsizetype vmlTail(QStringView v, qsizetype r)
 }
 
 } // namespace
+
+// The leftmost match for an occurrence of "class=" followed by a word character takes the white
+// space before it when there is one after the previous match; the word run is taken whole.
+QList<TextMatch> classAttributeMatches(const QString &text)
+{
+    QList<TextMatch> out;
+    const QStringView v(text);
+    const qsizetype n = v.size();
+    qsizetype done = 0; // end of the previous match
+    for (qsizetype eq = v.indexOf(u'=', 5); eq >= 0; eq = v.indexOf(u'=', eq + 1)) {
+        const qsizetype at = eq - 5;
+        if (at < done || !hasFoldedAt(v, at, u"class"))
+            continue;
+        qsizetype end = eq + 1;
+        while (end < n && isAsciiWordChar(v[end].unicode()))
+            ++end;
+        if (end == eq + 1)
+            continue;
+        const qsizetype start = at > done && isEcmaSpace(v[at - 1].unicode()) ? at - 1 : at;
+        out.append({start, end - start});
+        done = end;
+        eq = end - 1;
+    }
+    return out;
+}
 
 QList<TextMatch> styleAttributeMatches(const QString &text)
 {

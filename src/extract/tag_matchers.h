@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <stdexcept>
+#include <vector>
 
 namespace velmora {
 
@@ -38,6 +39,10 @@ QList<TextMatch> collectMatches(const QRegularExpression &re, const QString &tex
 // "<[^>]*>": every stretch from a "<" to the next ">".
 QList<TextMatch> tagStretches(const QString &text);
 
+// "\s?class=\w+", with letter case ignored as the regular-expression engine ignores it in valid
+// UTF-16 (the engine refuses other text; the caller checks isValidUtf16).
+QList<TextMatch> classAttributeMatches(const QString &text);
+
 // "\s+style='[^']+'".
 QList<TextMatch> styleAttributeMatches(const QString &text);
 
@@ -46,6 +51,24 @@ QList<TextMatch> vmlAttributeMatches(const QString &text);
 
 // "(<[^>]+>)+&nbsp;(</\w+>)+".
 QList<TextMatch> nbspRunMatches(const QString &text);
+
+// An opening mark (an element pattern's opener, or the "<" of a tag) that lies inside a match,
+// after its start: matches[match] holds text[at].
+struct InnerOpener
+{
+    qsizetype at = 0;
+    qsizetype match = 0;
+};
+
+// The matches of the lazy element pattern OPENER[\s\S]+?CLOSER, as collectMatches gives them,
+// and the openers that lie inside them. Opener and closer are lower case; the opener begins with
+// "<". Letter case is ignored as the regular-expression engine ignores it in valid UTF-16 (the
+// caller checks isValidUtf16).
+void elementMatches(const QString &text, QStringView opener, QStringView closer, QList<TextMatch> *matches,
+                    std::vector<InnerOpener> *inner);
+
+// The "<"s inside the tag stretches that tagStretches gives (after each one's own "<").
+std::vector<InnerOpener> innerTagOpeners(const QString &text, const QList<TextMatch> &tags);
 
 // The end (exclusive) of the last occurrence of closer (lower case, at least two characters, the
 // first without case), case ignored, or -1. A lazy element pattern cannot match past it.

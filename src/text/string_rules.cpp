@@ -89,13 +89,91 @@ QString foldedCopy(const QString &text)
     return out;
 }
 
-QString replaceFolded(const QString &text, QStringView lowerNeedle, QStringView with)
+namespace {
+
+// The first character of a case-folded needle that has no case variants (not a letter), so that
+// candidates are found with a plain character search; the needle's size when there is none.
+qsizetype anchorOf(QStringView lowerNeedle)
 {
-    // Anchor the search on a character of the needle that has no case variants, so that
-    // candidates are found with a plain character search.
     qsizetype anchor = 0;
     while (anchor < lowerNeedle.size() && QChar(lowerNeedle[anchor]).isLetter())
         ++anchor;
+    return anchor;
+}
+
+char16_t foldedUnit(char16_t c)
+{
+    return c < 0x80 ? ((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c) : QChar::toCaseFolded(c);
+}
+
+// Whether text[start, start + needle size) equals the needle once case-folded; the caller
+// checked that it fits.
+bool foldedAt(QStringView text, qsizetype start, QStringView lowerNeedle)
+{
+    for (qsizetype k = 0; k < lowerNeedle.size(); ++k) {
+        if (foldedUnit(text[start + k].unicode()) != lowerNeedle[k].unicode())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qsizetype indexOfFolded(QStringView text, QStringView lowerNeedle, qsizetype from)
+{
+    const qsizetype len = lowerNeedle.size();
+    const qsizetype anchor = anchorOf(lowerNeedle);
+    if (len == 0 || anchor == len)
+        return text.indexOf(lowerNeedle, from, Qt::CaseInsensitive);
+    const QChar anchorChar = lowerNeedle[anchor];
+    from = qMax<qsizetype>(from, 0);
+    for (qsizetype at = text.indexOf(anchorChar, from + anchor); at >= 0; at = text.indexOf(anchorChar, at + 1)) {
+        const qsizetype start = at - anchor;
+        if (start + len > text.size())
+            return -1;
+        if (foldedAt(text, start, lowerNeedle))
+            return start;
+    }
+    return -1;
+}
+
+qsizetype lastIndexOfFolded(QStringView text, QStringView lowerNeedle)
+{
+    const qsizetype len = lowerNeedle.size();
+    const qsizetype anchor = anchorOf(lowerNeedle);
+    if (len == 0 || anchor == len)
+        return text.lastIndexOf(lowerNeedle, -1, Qt::CaseInsensitive);
+    const qsizetype last = text.size() - len;
+    if (last < 0)
+        return -1;
+    const QChar anchorChar = lowerNeedle[anchor];
+    for (qsizetype at = text.lastIndexOf(anchorChar, last + anchor); at >= anchor;
+         at = at > 0 ? text.lastIndexOf(anchorChar, at - 1) : -1) {
+        const qsizetype start = at - anchor;
+        if (foldedAt(text, start, lowerNeedle))
+            return start;
+    }
+    return -1;
+}
+
+bool isValidUtf16(QStringView text)
+{
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if ((c & 0xF800) != 0xD800)
+            continue;
+        if (c >= 0xDC00 || i + 1 >= n || (t[i + 1] & 0xFC00) != 0xDC00)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+QString replaceFolded(const QString &text, QStringView lowerNeedle, QStringView with)
+{
+    const qsizetype anchor = anchorOf(lowerNeedle);
     if (anchor == lowerNeedle.size() || lowerNeedle.size() == 0) {
         QString out = text;
         if (!lowerNeedle.isEmpty())
@@ -106,16 +184,6 @@ QString replaceFolded(const QString &text, QStringView lowerNeedle, QStringView 
     const qsizetype n = v.size();
     const qsizetype len = lowerNeedle.size();
     const QChar anchorChar = lowerNeedle[anchor];
-    auto matchesAt = [&](qsizetype start) {
-        for (qsizetype k = 0; k < len; ++k) {
-            const char16_t c = v[start + k].unicode();
-            const char16_t f =
-                c < 0x80 ? ((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c) : QChar::toCaseFolded(c);
-            if (f != lowerNeedle[k].unicode())
-                return false;
-        }
-        return true;
-    };
     QString out;
     qsizetype copied = 0;
     qsizetype from = anchor;
@@ -124,7 +192,7 @@ QString replaceFolded(const QString &text, QStringView lowerNeedle, QStringView 
         if (at < 0)
             break;
         const qsizetype start = at - anchor;
-        if (start >= copied && start + len <= n && matchesAt(start)) {
+        if (start >= copied && start + len <= n && foldedAt(v, start, lowerNeedle)) {
             if (out.isNull())
                 out.reserve(n);
             out.append(v.mid(copied, start - copied));

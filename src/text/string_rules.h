@@ -38,4 +38,17 @@ QString foldedCopy(const QString &text);
 // on after each replacement; the same result as QString::replace with Qt::CaseInsensitive.
 QString replaceFolded(const QString &text, QStringView lowerNeedle, QStringView with);
 
+// The first occurrence at or after `from` of `lowerNeedle` (already case-folded), case ignored,
+// or -1: the same as QStringView::indexOf with Qt::CaseInsensitive. Candidates are found by a
+// plain search for a character of the needle that has no case variants.
+qsizetype indexOfFolded(QStringView text, QStringView lowerNeedle, qsizetype from = 0);
+
+// The last occurrence of `lowerNeedle`, case ignored, or -1: the same as
+// QStringView::lastIndexOf with Qt::CaseInsensitive.
+qsizetype lastIndexOfFolded(QStringView text, QStringView lowerNeedle);
+
+// Whether every surrogate of the text stands in a pair (high, then low): the regular-expression
+// engine refuses any other subject.
+bool isValidUtf16(QStringView text);
+
 } // namespace velmora
