@@ -1,5 +1,6 @@
 #include "extract/html_cleaner.h"
 
+#include "extract/element_tags.h"
 #include "extract/match_replacement.h"
 #include "text/string_rules.h"
 
@@ -21,6 +22,7 @@ using detail::TextMatch;
 using detail::nbspRunMatches;
 using detail::replaceMatchTexts;
 using detail::replaceTagTexts;
+using detail::startsWithName;
 using detail::styleAttributeMatches;
 using detail::tagStretches;
 using detail::vmlAttributeMatches;
@@ -117,8 +119,21 @@ QString ReplaceHTMLTags(const QString &text)
     // The engine refuses text that is not valid UTF-16 (PatternFailure); replacements keep
     // surrogate pairs whole, so one look serves every pattern. Valid text is matched by hand.
     const bool valid = isValidUtf16(current);
-    for (const Element &element : elements) {
+    // Which openers occur at all. A replacement holds no "<" and no opener can run into one, so
+    // an opener that the page lacks never appears later.
+    bool present[std::size(elements)] = {};
+    if (valid) {
+        const QStringView v(current);
+        for (qsizetype at = v.indexOf(u'<'); at >= 0; at = v.indexOf(u'<', at + 1)) {
+            for (size_t k = 0; k < std::size(elements); ++k)
+                present[k] = present[k] || startsWithName(v, at, elements[k].opener);
+        }
+    }
+    for (size_t k = 0; k < std::size(elements); ++k) {
+        const Element &element = elements[k];
         if (valid) {
+            if (!present[k])
+                continue;
             // One pass where every occurrence of a match's text is a match; otherwise match by
             // match.
             QList<TextMatch> matches;

@@ -14,6 +14,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <queue>
@@ -44,16 +45,55 @@ QString attributeValueAfter(const QString &page, QStringView pattern)
     return page.mid(from, to - from);
 }
 
-QString collapseSpaceRuns(const QString &text)
+// The text trimmed of spaces, without control characters, with every marker word turned into
+// ". " and runs of spaces made one space: in one pass, with the result of doing these one after
+// the other (trim, drop controls, replace markers until none is left, collapse runs). The marker
+// holds no space and cannot overlap itself or ". ", so a marker completed at the end of what is
+// written so far is the leftmost one left, and what the collapse drops never splits one.
+QString markersAsSentenceEnds(const QString &text)
 {
-    QString out(text.size(), Qt::Uninitialized);
+    static constexpr char16_t kMarker[] = u"manimetatag";
+    constexpr qsizetype kMarkerLength = std::size(kMarker) - 1;
     const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype a = 0;
+    qsizetype b = text.size();
+    while (a < b && in[a] == u' ')
+        ++a;
+    while (b > a && in[b - 1] == u' ')
+        --b;
+    QString out(b - a, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype k = 0;
+    for (qsizetype i = a; i < b; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x20 || (c == u' ' && k > 0 && o[k - 1] == u' '))
+            continue;
+        o[k++] = c;
+        if (c == u'g' && k >= kMarkerLength &&
+            std::equal(kMarker, kMarker + kMarkerLength, o + k - kMarkerLength)) {
+            k -= kMarkerLength;
+            o[k++] = u'.';
+            o[k++] = u' ';
+        }
+    }
+    out.truncate(k);
+    return out;
+}
+
+// Every ". ." replaced by "." until none is left, in one pass: the replacement only shortens the
+// text and two overlapping occurrences (". . .") give the same result whichever goes first, so
+// every order of replacing ends in the same text; this one replaces an occurrence as soon as it
+// is written.
+QString withoutEmptySentences(const QString &text)
+{
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    QString out(text.size(), Qt::Uninitialized);
     char16_t *o = reinterpret_cast<char16_t *>(out.data());
     qsizetype k = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (in[i] == u' ' && k > 0 && o[k - 1] == u' ')
-            continue;
         o[k++] = in[i];
+        while (k >= 3 && o[k - 1] == u'.' && o[k - 2] == u' ' && o[k - 3] == u'.')
+            k -= 2;
     }
     out.truncate(k);
     return out;
@@ -367,17 +407,14 @@ QString digestOfPage(const QString &page, TextRules rules)
     text = ReplaceHTMLTags(text);
     text = ReplaceHTMLEntities(text);
     // Trimmed; control characters out; each marker a sentence end; runs of spaces one space.
-    text = trimBlanks(text);
-    text = RemoveControlCharacters(text);
-    text = replaceUntilGone(text, QString::fromUtf16(kTagMarker), QStringLiteral(". "));
-    text = collapseSpaceRuns(text);
+    text = markersAsSentenceEnds(text);
     // One sentence per piece; sentences with characters outside the code page (under today's
     // web rules: other than letters and typographic marks), entity text and sentences of a bad
     // length go.
     text = DivideIntoSentences(text);
     text = RemoveSentenceWithInvalidCharacter(text, rules);
     text = RemoveEntityText(text);
-    text = replaceUntilGone(text, QStringLiteral(". ."), QStringLiteral("."));
+    text = withoutEmptySentences(text);
     text = RemoveSentenceWithInvalidLength(text);
     // The keywords, then the digest marker, then the sentences.
     return keywords + QString::fromUtf16(kDigestMarker) + text;

@@ -160,13 +160,25 @@ bool isValidUtf16(QStringView text)
 {
     const char16_t *t = reinterpret_cast<const char16_t *>(text.data());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = t[i];
-        if ((c & 0xF800) != 0xD800)
+    qsizetype i = 0;
+    while (i < n) {
+        // A block without a surrogate passes with one test (a loop the compiler vectorizes).
+        const qsizetype blockEnd = qMin(n, i + 64);
+        unsigned surrogates = 0;
+        for (qsizetype k = i; k < blockEnd; ++k)
+            surrogates |= unsigned((t[k] & 0xF800) == 0xD800);
+        if (!surrogates) {
+            i = blockEnd;
             continue;
-        if (c >= 0xDC00 || i + 1 >= n || (t[i + 1] & 0xFC00) != 0xDC00)
-            return false;
-        ++i;
+        }
+        for (; i < blockEnd; ++i) {
+            const char16_t c = t[i];
+            if ((c & 0xF800) != 0xD800)
+                continue;
+            if (c >= 0xDC00 || i + 1 >= n || (t[i + 1] & 0xFC00) != 0xDC00)
+                return false;
+            ++i; // the pair may end past the block
+        }
     }
     return true;
 }
