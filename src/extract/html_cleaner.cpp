@@ -4,6 +4,7 @@
 #include "extract/match_replacement.h"
 #include "text/string_rules.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -16,8 +17,8 @@ using detail::collectMatches;
 using detail::elementMatches;
 using detail::endOfLast;
 using detail::InnerOpener;
-using detail::innerTagOpeners;
 using detail::replaceDelimitedMatches;
+using detail::replaceStyleMatches;
 using detail::TextMatch;
 using detail::nbspRunMatches;
 using detail::replaceMatchTexts;
@@ -80,10 +81,15 @@ QString replaceAttributesAndTags(QString current, bool valid)
     current = replaceMatchTexts(current,
                                 valid ? classAttributeMatches(current) : collectMatches(classAttributePattern(), current),
                                 kMarker);
-    current = replaceMatchTexts(current, styleAttributeMatches(current), kMarker);
-    const QList<TextMatch> tags = tagStretches(current);
     QString replaced;
-    if (replaceDelimitedMatches(current, tags, innerTagOpeners(current, tags), 2, kMarker, &replaced))
+    const QList<TextMatch> styles = styleAttributeMatches(current);
+    if (replaceStyleMatches(current, styles, kMarker, &replaced))
+        current = replaced;
+    else
+        current = replaceMatchTexts(current, styles, kMarker);
+    std::vector<InnerOpener> inner;
+    const QList<TextMatch> tags = tagStretches(current, &inner);
+    if (replaceDelimitedMatches(current, tags, inner, 2, kMarker, &replaced))
         current = replaced;
     else
         current = replaceTagTexts(current, tags, kMarker);
@@ -203,15 +209,56 @@ const EntityRule kEntityRules[] = {
 constexpr qsizetype kFirstReferenceRule = 3;
 constexpr qsizetype kEndReferenceRules = qsizetype(std::size(kEntityRules)) - 1;
 
+QString applyEntityRule(const QString &text, const EntityRule &rule)
+{
+    if (rule.cs == Qt::CaseSensitive) {
+        QString out = text;
+        out.replace(QString::fromUtf16(rule.what), QString::fromUtf16(rule.with), Qt::CaseSensitive);
+        return out;
+    }
+    return replaceFolded(text, QStringView(rule.what), QStringView(rule.with));
+}
+
+// Which reference rows' texts occur in the text: one look at each "&" instead of a search per row.
+void referencesPresent(QStringView text, bool (&present)[std::size(kEntityRules)])
+{
+    std::fill(std::begin(present), std::end(present), false);
+    for (qsizetype at = text.indexOf(u'&'); at >= 0; at = text.indexOf(u'&', at + 1)) {
+        for (qsizetype i = kFirstReferenceRule; i < kEndReferenceRules; ++i) {
+            const EntityRule &rule = kEntityRules[i];
+            const QStringView what(rule.what);
+            if (present[i] || text.size() - at < what.size())
+                continue;
+            present[i] = rule.cs == Qt::CaseSensitive ? text.mid(at, what.size()) == what
+                                                      : startsWithName(text, at, what);
+        }
+    }
+}
+
+// The rows from..to-1 in order. A reference row whose text does not occur is skipped. Every
+// reference text is "&", letters, digits or "#", then ";": only a row that puts in an "&" or
+// deletes its text can make one occur where it did not, so the look is taken again after such a
+// row has changed the text.
 QString applyEntityRules(const QString &text, qsizetype from, qsizetype to)
 {
     QString current = text;
+    bool present[std::size(kEntityRules)] = {};
+    bool known = false;
     for (qsizetype i = from; i < to; ++i) {
         const EntityRule &rule = kEntityRules[i];
-        if (rule.cs == Qt::CaseSensitive)
-            current.replace(QString::fromUtf16(rule.what), QString::fromUtf16(rule.with), Qt::CaseSensitive);
-        else
-            current = replaceFolded(current, QStringView(rule.what), QStringView(rule.with));
+        const bool reference = i >= kFirstReferenceRule && i < kEndReferenceRules;
+        if (reference) {
+            if (!known)
+                referencesPresent(current, present);
+            known = true;
+            if (!present[i])
+                continue;
+        }
+        const qsizetype before = current.size();
+        current = applyEntityRule(current, rule);
+        const QStringView with(rule.with);
+        if (current.size() != before && (with.isEmpty() || with.contains(u'&')))
+            known = false;
     }
     return current;
 }

@@ -654,4 +654,38 @@ bool replaceDelimitedMatches(const QString &text, const QList<TextMatch> &matche
     return true;
 }
 
+// The white space before an attribute is the whole run before it (the previous match ends in
+// "'"), and neither the replacement nor anything it removes can add white space, a "style='" or a
+// "'", so a match's run and attribute stay as they are while it stands. A text occurs at a
+// match's attribute only when the attributes agree and its white space is a tail of the match's
+// run; with one run per attribute that is the match itself. A "style='" inside a match's value
+// would end at the match's closing quote and read on past the match: that case goes the long way.
+bool replaceStyleMatches(const QString &text, const QList<TextMatch> &matches, const QString &with, QString *out)
+{
+    const QStringView v(text);
+    std::unordered_map<QString, QString> runOfAttribute; // folded attribute -> white space
+    for (const TextMatch &m : matches) {
+        const qsizetype end = m.start + m.length;
+        qsizetype r = m.start;
+        while (r < end && isEcmaSpace(v[r].unicode()))
+            ++r;
+        const qsizetype inner = end - 7;
+        if (inner >= r + 7 && isEcmaSpace(v[inner - 1].unicode()) &&
+            QStringView(u"style='").compare(v.mid(inner, 7), Qt::CaseInsensitive) == 0)
+            return false;
+        const QString run = v.mid(m.start, r - m.start).toString();
+        const auto [it, added] = runOfAttribute.try_emplace(v.mid(r, end - r).toString().toCaseFolded(), run);
+        if (!added && it->second != run)
+            return false;
+    }
+    if (matches.isEmpty()) {
+        *out = text;
+        return true;
+    }
+    *out = replaceStretches(
+        text, matches, with, [](const TextMatch &m) { return m.start; },
+        [](const TextMatch &m) { return m.start + m.length; });
+    return true;
+}
+
 } // namespace velmora::detail

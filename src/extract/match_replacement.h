@@ -30,4 +30,12 @@ bool replaceDelimitedMatches(const QString &text, const QList<TextMatch> &matche
                              const std::vector<InnerOpener> &inner, qsizetype reach, const QString &with,
                              QString *out);
 
+// The same for the matches of "\s+style='[^']+'" (styleAttributeMatches): an occurrence of a
+// match's text is the white space right before a "style='", and that attribute up to the next
+// "'". When the matches whose attributes read alike (case ignored) all have the same white space
+// and no match ends in another "style='" after white space, every occurrence is a match and
+// stays one: the matches are replaced in one pass into *out. False otherwise; *out is then
+// untouched. The replacement must hold no white space and no "'".
+bool replaceStyleMatches(const QString &text, const QList<TextMatch> &matches, const QString &with, QString *out);
+
 } // namespace velmora::detail

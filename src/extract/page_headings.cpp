@@ -178,16 +178,18 @@ private:
     QList<bool> m_runHasBlank;
 };
 
-// Positions of "</h1" or "</h2" (letter case ignored) in the page, ascending.
-QList<qsizetype> headingEnds(QStringView page, char16_t digit)
+// Positions of "</h1" (ends[0]) and "</h2" (ends[1]), letter case ignored, in the page, ascending.
+void headingEnds(QStringView page, QList<qsizetype> (&ends)[2])
 {
-    QList<qsizetype> ends;
-    const char16_t name[] = {u'h', digit};
-    for (qsizetype i = page.indexOf(u"</"); i >= 0; i = page.indexOf(u"</", i + 2)) {
+    const char16_t *p = reinterpret_cast<const char16_t *>(page.data());
+    const qsizetype n = page.size();
+    for (qsizetype i = 0; i + 3 < n; ++i) {
+        if (p[i] != u'<' || p[i + 1] != u'/' || (p[i + 3] != u'1' && p[i + 3] != u'2'))
+            continue;
+        const char16_t name[] = {u'h', p[i + 3]};
         if (detail::startsWithName(page, i + 2, QStringView(name, 2)))
-            ends.append(i);
+            ends[p[i + 3] - u'1'].append(i);
     }
-    return ends;
 }
 
 } // namespace
@@ -196,7 +198,8 @@ QStringList PageHeadings(const QString &page)
 {
     static const QList<QStringView> names = {u"h1", u"h2", u"nav", u"header", u"footer", u"aside"};
     const QList<detail::ElementTag> tags = detail::elementTags(page, names);
-    const QList<qsizetype> ends[2] = {headingEnds(page, u'1'), headingEnds(page, u'2')};
+    QList<qsizetype> ends[2];
+    headingEnds(page, ends);
     qsizetype nextEnd[2] = {0, 0};
     std::optional<HeadingGroup> groups[2];
     int open[6] = {};

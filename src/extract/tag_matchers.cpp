@@ -82,16 +82,29 @@ void elementMatches(const QString &text, QStringView opener, QStringView closer,
     }
 }
 
-std::vector<InnerOpener> innerTagOpeners(const QString &text, const QList<TextMatch> &tags)
+QList<TextMatch> tagStretches(const QString &text, std::vector<InnerOpener> *inner)
 {
-    std::vector<InnerOpener> inner;
-    const QStringView v(text);
-    for (qsizetype k = 0; k < tags.size(); ++k) {
-        const qsizetype end = tags[k].start + tags[k].length;
-        for (qsizetype at = v.indexOf(u'<', tags[k].start + 1); at >= 0 && at < end; at = v.indexOf(u'<', at + 1))
-            inner.push_back({at, k});
+    QList<TextMatch> out;
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype open = -1;
+    std::vector<qsizetype> openers; // "<"s after `open` in the current stretch
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c == u'<') {
+            if (open < 0)
+                open = i;
+            else
+                openers.push_back(i);
+        } else if (c == u'>' && open >= 0) {
+            for (const qsizetype at : openers)
+                inner->push_back({at, out.size()});
+            openers.clear();
+            out.append({open, i - open + 1});
+            open = -1;
+        }
     }
-    return inner;
+    return out;
 }
 
 // The tag pattern with its long list of alternatives matches exactly these stretches, because one

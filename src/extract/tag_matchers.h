@@ -67,8 +67,8 @@ struct InnerOpener
 void elementMatches(const QString &text, QStringView opener, QStringView closer, QList<TextMatch> *matches,
                     std::vector<InnerOpener> *inner);
 
-// The "<"s inside the tag stretches that tagStretches gives (after each one's own "<").
-std::vector<InnerOpener> innerTagOpeners(const QString &text, const QList<TextMatch> &tags);
+// The same stretches, with the "<"s inside each one after its own "<" in `inner`.
+QList<TextMatch> tagStretches(const QString &text, std::vector<InnerOpener> *inner);
 
 // The end (exclusive) of the last occurrence of closer (lower case, at least two characters, the
 // first without case), case ignored, or -1. A lazy element pattern cannot match past it.

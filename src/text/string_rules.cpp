@@ -1,5 +1,8 @@
 #include "text/string_rules.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace velmora {
 
 QString trimBlanks(const QString &text)
@@ -160,25 +163,31 @@ bool isValidUtf16(QStringView text)
 {
     const char16_t *t = reinterpret_cast<const char16_t *>(text.data());
     const qsizetype n = text.size();
+    // Four code units at a time: a unit is a surrogate when its top five bits are 11011, which
+    // makes its lane of x zero. The zero-lane test can mark a lane wrongly only above a lane that
+    // really is zero, so four units without a surrogate always pass.
+    constexpr std::uint64_t kTop = 0xF800F800F800F800ULL;
+    constexpr std::uint64_t kSurrogate = 0xD800D800D800D800ULL;
+    constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+    constexpr std::uint64_t kHigh = 0x8000800080008000ULL;
     qsizetype i = 0;
     while (i < n) {
-        // A block without a surrogate passes with one test (a loop the compiler vectorizes).
-        const qsizetype blockEnd = qMin(n, i + 64);
-        unsigned surrogates = 0;
-        for (qsizetype k = i; k < blockEnd; ++k)
-            surrogates |= unsigned((t[k] & 0xF800) == 0xD800);
-        if (!surrogates) {
-            i = blockEnd;
-            continue;
-        }
-        for (; i < blockEnd; ++i) {
-            const char16_t c = t[i];
-            if ((c & 0xF800) != 0xD800)
+        if (i + 4 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, t + i, sizeof word);
+            const std::uint64_t x = (word & kTop) ^ kSurrogate;
+            if (((x - kOnes) & ~x & kHigh) == 0) {
+                i += 4;
                 continue;
+            }
+        }
+        const char16_t c = t[i];
+        if ((c & 0xF800) == 0xD800) {
             if (c >= 0xDC00 || i + 1 >= n || (t[i + 1] & 0xFC00) != 0xDC00)
                 return false;
-            ++i; // the pair may end past the block
+            ++i;
         }
+        ++i;
     }
     return true;
 }

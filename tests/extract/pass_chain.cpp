@@ -62,6 +62,28 @@ QString bodyOf(const QString &html)
 
 } // namespace
 
+QString replaceEntitiesByRows(const QString &text)
+{
+    // Row by row, each a replacement of every occurrence; all without regard to case except the
+    // deletion of "&nbsp;".
+    static const std::pair<const char16_t *, const char16_t *> rows[] = {
+        {u"\u201C", u"&ldquo;"}, {u"\u201D", u"&rdquo;"}, {u"\u2013", u"&mdash;"}, {u"&quot;", u"\""},
+        {u"&amp;", u"&"},         {u"&lt;", u"<"},          {u"&gt;", u">"},          {u"&brvbar;", u"|"},
+        {u"&nbsp;", u""},         {u"&copy;", u"\u00A9"},   {u"&laquo;", u"\u00AB"},  {u"&not;", u"\u00AC"},
+        {u"&reg;", u"\u00AE"},    {u"&raquo;", u"\u00BB"},  {u"&#8211;", u"\u2013"},  {u"&#8212;", u"\u2014"},
+        {u"&#8216;", u"\u2018"},  {u"&#8217;", u"\u2019"},  {u"&#8218;", u"\u201A"},  {u"&#8220;", u"\u201C"},
+        {u"&#8221;", u"\u201D"},  {u"&#8222;", u"\u201E"},  {u"&#8224;", u"\u2020"},  {u"&#8226;", u"\u2022"},
+        {u"&#8230;", u"\u2026"},  {u"&#8240;", u"\u2030"},  {u"&#8364;", u"\u20AC"},  {u"&#8482;", u"\u2122"},
+        {u"\u00E2\u20AC\u2122", u"'"},
+    };
+    QString current = text;
+    for (const auto &[what, with] : rows) {
+        const QString w = QString::fromUtf16(what);
+        current.replace(w, QString::fromUtf16(with), w == QLatin1String("&nbsp;") ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    }
+    return current;
+}
+
 QString replaceTagsByPatterns(const QString &text)
 {
     static const QRegularExpression comment = pattern("<!--[\\s\\S]+?-->");
@@ -105,7 +127,7 @@ QString digestByPasses(const QString &input, TextRules rules)
 
     QString text = prefix + QLatin1String(". ") + bodyOf(page);
     text = replaceTagsByPatterns(text);
-    text = ReplaceHTMLEntities(text);
+    text = replaceEntitiesByRows(text);
     text = trimBlanks(text);
     text = RemoveControlCharacters(text);
     text = replaceUntilGone(text, QString::fromUtf16(kTagMarker), QStringLiteral(". "));

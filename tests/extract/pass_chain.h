@@ -15,4 +15,7 @@ QString digestByPasses(const QString &page, velmora::TextRules rules);
 // The cleaner's tag replacement as the pass chain runs it.
 QString replaceTagsByPatterns(const QString &text);
 
+// The entity table applied row by row with QString::replace.
+QString replaceEntitiesByRows(const QString &text);
+
 } // namespace oracle

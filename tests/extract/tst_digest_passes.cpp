@@ -22,9 +22,39 @@ QString sentence(int i)
     return QStringLiteral("The quiet river mill number %1 stood near the old bridge all winter. ").arg(QChar(u'a' + i % 26));
 }
 
-// Both rule sets give the same text as the pass chain, or both throw.
+// Where the texts differ, with line ends shown.
+QString difference(QString actual, QString expected)
+{
+    actual.replace(QLatin1String("\r\n"), QLatin1String("|"));
+    expected.replace(QLatin1String("\r\n"), QLatin1String("|"));
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return QStringLiteral("differs at %1: got \"%2\", expected \"%3\"")
+        .arg(at)
+        .arg(actual.mid(qMax<qsizetype>(0, at - 30), 80), expected.mid(qMax<qsizetype>(0, at - 30), 80));
+}
+
+// The tag replacement, the entity replacement and the digest under both rule sets give the same
+// text as the pass chain, or both throw.
 void compareWithPasses(const QString &page)
 {
+    QString expectedTags;
+    try {
+        expectedTags = oracle::replaceTagsByPatterns(page);
+    } catch (const PatternFailure &) {
+        QVERIFY_THROWS_EXCEPTION(PatternFailure, ReplaceHTMLTags(page));
+        expectedTags = QString();
+    }
+    if (!expectedTags.isNull()) {
+        const QString tags = ReplaceHTMLTags(page);
+        if (tags != expectedTags)
+            QFAIL(qPrintable("tag replacement " + difference(tags, expectedTags)));
+    }
+    const QString entities = ReplaceHTMLEntities(page);
+    const QString expectedEntities = oracle::replaceEntitiesByRows(page);
+    if (entities != expectedEntities)
+        QFAIL(qPrintable("entity replacement " + difference(entities, expectedEntities)));
     for (const TextRules rules : {TextRules::Original, TextRules::TodaysWeb}) {
         QString expected;
         bool expectedThrows = false;
@@ -42,18 +72,8 @@ void compareWithPasses(const QString &page)
         }
         const char *name = rules == TextRules::Original ? "original rules" : "today's web rules";
         QVERIFY2(actualThrows == expectedThrows, name);
-        if (actual != expected) {
-            actual.replace(QLatin1String("\r\n"), QLatin1String("|"));
-            expected.replace(QLatin1String("\r\n"), QLatin1String("|"));
-            qsizetype at = 0;
-            while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-                ++at;
-            QFAIL(qPrintable(QStringLiteral("%1: differs at %2: got \"%3\", expected \"%4\"")
-                                 .arg(QLatin1String(name))
-                                 .arg(at)
-                                 .arg(actual.mid(qMax<qsizetype>(0, at - 30), 80),
-                                      expected.mid(qMax<qsizetype>(0, at - 30), 80))));
-        }
+        if (actual != expected)
+            QFAIL(qPrintable(QLatin1String(name) + ": " + difference(actual, expected)));
     }
 }
 
@@ -91,6 +111,8 @@ void TestDigestPasses::edgePages_data()
         comments += QStringLiteral("<!--a%1<!--b%1-->%2<!--b%1-->").arg(i % 7).arg(sentence(i));
         nearEnd += QStringLiteral("<!--x%1<!--->%2<!---->-->").arg(i % 2).arg(sentence(i));
     }
+    QTest::newRow("comment opener that reads on past its comment")
+        << kBody + "<!-->b-->" + prose + "<!--a<!-->b-->" + prose;
     QTest::newRow("nested and unclosed elements") << kBody + nested + unclosed;
     QTest::newRow("tag texts inside other tags") << kBody + "<b0>" + nested;
     QTest::newRow("repeated links") << kBody + tags;
@@ -107,6 +129,8 @@ void TestDigestPasses::edgePages_data()
     for (int i = 0; i < 15; ++i)
         entities += sentence(i) + "&amp;lt; &AMP; &#8217;s &nbsp;&NBSP; &&#169; &x; &copy;&quot;";
     QTest::newRow("entities") << kBody + entities + "\u201C\u201D\u2013 \u00E2\u20AC\u2122";
+    QTest::newRow("references formed by earlier rows")
+        << kBody + "&amp;lt; &amp;amp;gt; &&nbsp;copy; &amp;nbsp;quot; &AMP;#8217; &nbsp&nbsp;;" + prose;
     QString classes;
     for (int i = 0; i < 40; ++i)
         classes += QStringLiteral(" class=a%1 class=a%1x class=a%1CLASS=b%2").arg(i % 4).arg(i % 3);
@@ -115,6 +139,18 @@ void TestDigestPasses::edgePages_data()
         << kBody + QStringLiteral(" class=manimetatag class=mani <b>metatag</b> class=x").repeated(20) + prose;
     QTest::newRow("style and vml attributes")
         << kBody + QStringLiteral("<p \t style='a:b' v:x=\"y\">%1</p>").repeated(20).arg(prose);
+    // Attributes in the text as well as in tags: in a tag, the tag's replacement hides what the
+    // attribute's replacement left.
+    QTest::newRow("style attributes alike after different white space")
+        << kBody + QStringLiteral("<p style='a'>%1</p> style='a' x\t style='a' y  STYLE='A' ").repeated(8).arg(prose);
+    QTest::newRow("style values holding style=")
+        << kBody + QStringLiteral(" style='b' %1 x style='a style='b' y").repeated(8).arg(prose);
+    QTest::newRow("style attributes, each once") << kBody + [&] {
+        QString page;
+        for (int i = 0; i < 30; ++i)
+            page += QStringLiteral("<td \n style='width:%1px'>%2</td>").arg(i).arg(sentence(i));
+        return page;
+    }();
     QTest::newRow("NUL and control bytes")
         << kBody + QString(prose).replace(u' ', QString(u' ') + QChar(0) + QChar(1) + u' ') + "mani\nmeta\ttag" + prose;
     QTest::newRow("markers written in the page")
