@@ -19,6 +19,7 @@ using detail::endOfLast;
 using detail::InnerOpener;
 using detail::replaceDelimitedMatches;
 using detail::replaceStyleMatches;
+using detail::replaceTagMatches;
 using detail::TextMatch;
 using detail::nbspRunMatches;
 using detail::replaceMatchTexts;
@@ -89,7 +90,7 @@ QString replaceAttributesAndTags(QString current, bool valid)
         current = replaceMatchTexts(current, styles, kMarker);
     std::vector<InnerOpener> inner;
     const QList<TextMatch> tags = tagStretches(current, &inner);
-    if (replaceDelimitedMatches(current, tags, inner, 2, kMarker, &replaced))
+    if (replaceTagMatches(current, tags, inner, kMarker, &replaced))
         current = replaced;
     else
         current = replaceTagTexts(current, tags, kMarker);

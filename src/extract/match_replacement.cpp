@@ -654,6 +654,81 @@ bool replaceDelimitedMatches(const QString &text, const QList<TextMatch> &matche
     return true;
 }
 
+// Texts are replaced in the order of their first tags. Within one tag, the texts that occur all end
+// at its ">", so the one replaced first takes its stretch and no other occurs there afterwards.
+bool replaceTagMatches(const QString &text, const QList<TextMatch> &matches, const std::vector<InnerOpener> &inner,
+                       const QString &with, QString *out)
+{
+    if (matches.isEmpty()) {
+        *out = text;
+        return true;
+    }
+    std::vector<qsizetype> from(size_t(matches.size()));
+    for (qsizetype k = 0; k < matches.size(); ++k)
+        from[size_t(k)] = matches[k].start;
+    if (!inner.empty()) {
+        const QStringView v(text);
+        qsizetype work = 0;
+        const qsizetype budget = 4 * v.size() + 65536;
+        std::unordered_set<qsizetype> matchLengths;
+        for (const TextMatch &m : matches)
+            matchLengths.insert(m.length);
+        // The stretches from the "<"s inside tags that could be a tag's text, by tag.
+        std::vector<std::pair<const InnerOpener *, QString>> candidates;
+        for (const InnerOpener &o : inner) {
+            const TextMatch &m = matches.at(o.match);
+            const qsizetype length = m.start + m.length - o.at;
+            if (!matchLengths.count(length))
+                continue;
+            work += length;
+            if (work > budget)
+                return false;
+            candidates.emplace_back(&o, v.mid(o.at, length).toString().toCaseFolded());
+        }
+        if (!candidates.empty()) {
+            std::unordered_map<QString, qsizetype> rankOf;
+            std::vector<qsizetype> rank(size_t(matches.size()));
+            for (qsizetype k = 0; k < matches.size(); ++k) {
+                const TextMatch &m = matches[k];
+                work += m.length;
+                if (work > budget)
+                    return false;
+                const auto [it, added] =
+                    rankOf.try_emplace(v.mid(m.start, m.length).toString().toCaseFolded(), qsizetype(rankOf.size()));
+                rank[size_t(k)] = it->second;
+            }
+            bool innerWins = false;
+            for (const auto &[o, folded] : candidates) {
+                const auto it = rankOf.find(folded);
+                const size_t k = size_t(o->match);
+                if (it == rankOf.end() || it->second >= rank[k])
+                    continue;
+                rank[k] = it->second;
+                from[k] = o->at;
+                innerWins = true;
+            }
+            if (innerWins) {
+                const QString foldedWith = with.toCaseFolded();
+                for (const auto &[folded, r] : rankOf) {
+                    if (folded.contains(foldedWith))
+                        return false;
+                }
+            }
+        }
+    }
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (qsizetype k = 0; k < matches.size(); ++k) {
+        result.append(QStringView(text).mid(copied, from[size_t(k)] - copied));
+        result.append(with);
+        copied = matches[k].start + matches[k].length;
+    }
+    result.append(QStringView(text).mid(copied));
+    *out = result;
+    return true;
+}
+
 // The white space before an attribute is the whole run before it (the previous match ends in
 // "'"), and neither the replacement nor anything it removes can add white space, a "style='" or a
 // "'", so a match's run and attribute stay as they are while it stands. A text occurs at a

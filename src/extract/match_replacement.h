@@ -30,6 +30,16 @@ bool replaceDelimitedMatches(const QString &text, const QList<TextMatch> &matche
                              const std::vector<InnerOpener> &inner, qsizetype reach, const QString &with,
                              QString *out);
 
+// The same for tag stretches (tagStretches, with the "<"s inside them in `inner`). Occurrences of
+// a tag's text other than the tags start at those "<"s and end at their tag's ">". Where such an
+// occurrence is another tag's text replaced before the tag's own, it is what goes, from that "<"
+// on; the "<"s left before it then run on past the replacement and could only start a text that
+// holds the replacement. Unless some tag's text does, the tags are replaced that way in one pass
+// into *out. False otherwise, or when the check would take more than a few passes over the text;
+// *out is then untouched. The replacement must hold no "<" and no ">".
+bool replaceTagMatches(const QString &text, const QList<TextMatch> &matches, const std::vector<InnerOpener> &inner,
+                       const QString &with, QString *out);
+
 // The same for the matches of "\s+style='[^']+'" (styleAttributeMatches): an occurrence of a
 // match's text is the white space right before a "style='", and that attribute up to the next
 // "'". When the matches whose attributes read alike (case ignored) all have the same white space

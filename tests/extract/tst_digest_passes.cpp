@@ -115,6 +115,14 @@ void TestDigestPasses::edgePages_data()
         << kBody + "<!-->b-->" + prose + "<!--a<!-->b-->" + prose;
     QTest::newRow("nested and unclosed elements") << kBody + nested + unclosed;
     QTest::newRow("tag texts inside other tags") << kBody + "<b0>" + nested;
+    // A "<" in the text starts a stretch that runs to the next tag's ">": the text replaced first
+    // of the stretch and the tag inside it decides.
+    QTest::newRow("stray < before a tag, tag's text first")
+        << kBody + "<b>" + prose + "x < y <b>" + prose + "a < z <i> b <i> c < z <i>" + prose;
+    QTest::newRow("stray < before a tag, stretch's text first")
+        << kBody + "a < z <i>" + prose + "b <i> c < z <i>" + prose;
+    QTest::newRow("stray < runs on into a tag holding the marker")
+        << kBody + "<i>" + prose + "<a <i>>" + prose + "<a manimetatag>" + prose;
     QTest::newRow("repeated links") << kBody + tags;
     QTest::newRow("scripts inside scripts") << kBody + scripts;
     QTest::newRow("comments inside comments") << kBody + comments;
