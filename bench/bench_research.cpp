@@ -218,7 +218,9 @@ int largeRun(TextRules rules)
         urls << search.base + QStringLiteral("/l/%1").arg(i);
     serveSearch(search, &urls);
     search.server.Get(R"(/l/(\d+))", [](const httplib::Request &req, httplib::Response &res) {
-        res.set_content(largePage(std::stoi(req.matches[1])), "text/html; charset=utf-8");
+        // Not a text type: the server library would compress a text/html answer with brotli at
+        // its highest quality (about 1 s of its CPU per page), and the run would time the server.
+        res.set_content(largePage(std::stoi(req.matches[1])), "application/octet-stream");
     });
     search.serve();
     const long before = peakMegabytes();
