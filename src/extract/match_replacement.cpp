@@ -199,6 +199,16 @@ QString replaceStretches(const QString &text, const Stretches &stretches, const 
     return out;
 }
 
+// The text with every match (ascending, disjoint) replaced; the text itself when there is none.
+QString replacedMatches(const QString &text, const QList<TextMatch> &matches, const QString &with)
+{
+    if (matches.isEmpty())
+        return text;
+    return replaceStretches(
+        text, matches, with, [](const TextMatch &m) { return m.start; },
+        [](const TextMatch &m) { return m.start + m.length; });
+}
+
 // A picked occurrence: [start, end) of the text, replaced at the rank-th replacement.
 struct Stretch
 {
@@ -644,13 +654,7 @@ bool replaceDelimitedMatches(const QString &text, const QList<TextMatch> &matche
             }
         }
     }
-    if (matches.isEmpty()) {
-        *out = text;
-        return true;
-    }
-    *out = replaceStretches(
-        text, matches, with, [](const TextMatch &m) { return m.start; },
-        [](const TextMatch &m) { return m.start + m.length; });
+    *out = replacedMatches(text, matches, with);
     return true;
 }
 
@@ -753,13 +757,7 @@ bool replaceStyleMatches(const QString &text, const QList<TextMatch> &matches, c
         if (!added && it->second != run)
             return false;
     }
-    if (matches.isEmpty()) {
-        *out = text;
-        return true;
-    }
-    *out = replaceStretches(
-        text, matches, with, [](const TextMatch &m) { return m.start; },
-        [](const TextMatch &m) { return m.start + m.length; });
+    *out = replacedMatches(text, matches, with);
     return true;
 }
 
