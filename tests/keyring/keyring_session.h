@@ -9,7 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace velmora::test {
+
+// A result page of the search stand-ins whose sentences name it.
+inline std::string teaPage(const std::string &name)
+{
+    return "<html><head><meta name=\"keywords\" content=\"green tea, " + name +
+           " garden\"></head><body><p>Green tea from the " + name +
+           " garden is picked by hand in the early morning hours. Workers at " + name +
+           " dry the green tea leaves slowly so that the flavour stays fresh.</p></body></html>";
+}
 
 // True when in_keyring_session.sh set up the session; the tests skip otherwise.
 inline bool inKeyringSession()

@@ -24,15 +24,6 @@ using namespace velmora::test;
 
 namespace {
 
-// A page whose sentences name it.
-std::string teaPage(const std::string &name)
-{
-    return "<html><head><meta name=\"keywords\" content=\"green tea, " + name +
-           " garden\"></head><body><p>Green tea from the " + name +
-           " garden is picked by hand in the early morning hours. Workers at " + name +
-           " dry the green tea leaves slowly so that the flavour stays fresh.</p></body></html>";
-}
-
 QProcessEnvironment environment(const QString &braveKey = QString(), bool keyring = true)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -32,14 +32,6 @@ using namespace velmora::test;
 
 namespace {
 
-std::string teaPage(const std::string &name)
-{
-    return "<html><head><meta name=\"keywords\" content=\"green tea, " + name +
-           " garden\"></head><body><p>Green tea from the " + name +
-           " garden is picked by hand in the early morning hours. Workers at " + name +
-           " dry the green tea leaves slowly so that the flavour stays fresh.</p></body></html>";
-}
-
 std::shared_ptr<ApiKeyStore> keyringStore()
 {
     return ApiKeyStore::forBrave(std::make_shared<KeychainStore>(20000));
